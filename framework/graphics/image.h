@@ -46,6 +46,17 @@ struct ImageRef
     }
 };
 
+/// A view of 8-bit single-channel pixels (an opacity buffer).
+struct ImageRefL8
+{
+    int           w = 0, h = 0;
+    long          pitch = 0; // bytes from one row to the next
+    std::uint8_t* pixels = nullptr;
+
+    std::uint8_t*       row(int y) { return pixels + pitch * y; }
+    const std::uint8_t* row(int y) const { return pixels + pitch * y; }
+};
+
 /// A picture that owns its pixels (tightly packed rows).
 class OwnedImage
 {

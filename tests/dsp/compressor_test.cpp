@@ -9,8 +9,8 @@
 
 namespace {
 
-constexpr float nanf = std::numeric_limits<float>::quiet_NaN();
-constexpr float inff = std::numeric_limits<float>::infinity();
+constexpr float notANumber = std::numeric_limits<float>::quiet_NaN();
+constexpr float infinity = std::numeric_limits<float>::infinity();
 
 /// 10^(gainDb / 20): the quotient in float, the power in extended precision.
 float gainFor(float gainDb)
@@ -30,7 +30,7 @@ struct GainCase
 
 const GainCase gainCases[] = {
     {0, -20, 1, 0, 0, false, "ratio 1: slope 0, gain 1 at any level"},
-    {inff, -20, 1, 0, 0, false, "ratio 1 at +inf: inf * 0 is NaN, taken as 0 dB"},
+    {infinity, -20, 1, 0, 0, false, "ratio 1 at +inf: inf * 0 is NaN, taken as 0 dB"},
     {0, -6, 4, 0, -4.5f, false, "(-6 - 0) * 0.75 = -4.5 dB, gain 10^(-0.225)"},
     {-6, -6, 4, 0, 0, false, "at the threshold: gain 1"},
     {-20, -6, 4, 0, 0, false, "below the threshold, positive gain dB is cut to 0"},
@@ -41,9 +41,9 @@ const GainCase gainCases[] = {
     {-5, -6, 4, 3, -0.625f, true, "(-6 + 5) * 0.75 * (2.5 / 3) = -0.625 dB"},
     {1, -1, 4, 6, -1.875f, true, "hi = 2 clamped to 0: at +1 dB the ramp has passed the full slope, 0.9375"},
     {0, -1, 4, 6, -0.75f, true, "hi clamped to 0: the full slope at 0 dB"},
-    {inff, -6, 4, 0, -96, false, "+inf level: -inf dB limited to -96, gain 10^(-4.8)"},
-    {-inff, -6, 4, 0, 0, false, "silent detector (-inf dB): gain exactly 1"},
-    {nanf, -6, 4, 3, 0, false, "a NaN level is outside the knee and gives 0 dB"},
+    {infinity, -6, 4, 0, -96, false, "+inf level: -inf dB limited to -96, gain 10^(-4.8)"},
+    {-infinity, -6, 4, 0, 0, false, "silent detector (-inf dB): gain exactly 1"},
+    {notANumber, -6, 4, 3, 0, false, "a NaN level is outside the knee and gives 0 dB"},
 };
 
 TEST(CompressorGain, StaticCurveWithKneeAndLimits)
@@ -62,8 +62,8 @@ TEST(CompressorGain, GivenBits)
     Compressor<float> comp;
     EXPECT_EQ(comp.calcCompressorGain(0, -6, 4, 0), static_cast<float>(std::pow(10.0L, static_cast<long double>(-0.225f))))
         << "10^(-0.225) through the extended-precision power";
-    EXPECT_EQ(comp.calcCompressorGain(inff, -6, 4, 0), gainFor(-96.0f));
-    EXPECT_EQ(comp.calcCompressorGain(-inff, -6, 4, 0), 1.0f);
+    EXPECT_EQ(comp.calcCompressorGain(infinity, -6, 4, 0), gainFor(-96.0f));
+    EXPECT_EQ(comp.calcCompressorGain(-infinity, -6, 4, 0), 1.0f);
 }
 
 TEST(CompressorGain, KneeArraysHoldTheRampEnds)
@@ -249,7 +249,7 @@ float tone(int n) { return 0.5f * static_cast<float>(std::sin(2 * std::numbers::
 TEST(MorvaneCompressor, NonFiniteSampleCostsOneSampleThenCompressesAsFromRest)
 {
     for (bool feedForward : {true, false})
-        for (float bad : {nanf, inff, -inff}) {
+        for (float bad : {notANumber, infinity, -infinity}) {
             SCOPED_TRACE(::testing::Message() << (feedForward ? "feed-forward, " : "feedback, ") << bad);
             MorvaneCompressor<float> c, rest;
             realistic(c, feedForward);

@@ -8,8 +8,8 @@
 
 namespace {
 
-constexpr float nanf = std::numeric_limits<float>::quiet_NaN();
-constexpr float inff = std::numeric_limits<float>::infinity();
+constexpr float notANumber = std::numeric_limits<float>::quiet_NaN();
+constexpr float infinity = std::numeric_limits<float>::infinity();
 
 TEST(EnvelopeDetector, TimeConstantIsStoredAsItsBaseTenLogarithm)
 {
@@ -97,14 +97,14 @@ TEST_F(InstantAttack, ZeroMillisecondsFollowsTheRectifiedInput)
 TEST_F(InstantAttack, InputEqualToTheEnvelopeTakesTheRelease)
 {
     d.detect(0.5f);
-    d.releaseCoef = nanf; // the release branch now yields not-a-number, hence 0
+    d.releaseCoef = notANumber; // the release branch now yields not-a-number, hence 0
     EXPECT_EQ(d.detect(0.5f), 0.0f) << "an input equal to the envelope must use the release coefficient";
     EXPECT_EQ(d.detect(0.5f), 0.5f) << "from 0 the same input rises by the (instant) attack";
 }
 
 TEST_F(InstantAttack, NonFiniteResultLeavesTheEnvelopeAtZero)
 {
-    for (float bad : {nanf, inff, -inff}) {
+    for (float bad : {notANumber, infinity, -infinity}) {
         SCOPED_TRACE(bad);
         d.detect(0.5f);
         EXPECT_EQ(d.detect(bad), 0.0f) << "a non-finite input must not poison the envelope";

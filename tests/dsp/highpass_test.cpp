@@ -10,8 +10,8 @@
 
 namespace {
 
-constexpr float nanf = std::numeric_limits<float>::quiet_NaN();
-constexpr float inff = std::numeric_limits<float>::infinity();
+constexpr float notANumber = std::numeric_limits<float>::quiet_NaN();
+constexpr float infinity = std::numeric_limits<float>::infinity();
 
 float sine(double frequency, double rate, int n)
 {
@@ -155,7 +155,7 @@ TEST_F(RunningSection, SettersRecomputeOnlyWhatChanged)
     const Row rows[] = {
         {"the same cutoff again", [](auto& s) { s.setFrequency(80); }, 0, false},
         {"a new cutoff keeps the state", [](auto& s) { s.setFrequency(81); }, 1, false},
-        {"not-a-number never equals itself", [](auto& s) { s.setFrequency(nanf); s.setFrequency(nanf); }, 2, false},
+        {"not-a-number never equals itself", [](auto& s) { s.setFrequency(notANumber); s.setFrequency(notANumber); }, 2, false},
         {"the same quality factor again", [](auto& s) { s.setQualityFactor(0.5411961f); }, 0, false},
         {"a new quality factor keeps the state", [](auto& s) { s.setQualityFactor(1.306563f); }, 1, false},
         {"the same sample rate still recomputes and clears", [](auto& s) { s.setSampleRate(44100); }, 1, true},
@@ -177,14 +177,14 @@ TEST_F(RunningSection, SettersRecomputeOnlyWhatChanged)
 
 TEST_F(RunningSection, NotANumberCutoffGivesNotANumberCoefficients)
 {
-    s.setFrequency(nanf);
+    s.setFrequency(notANumber);
     for (float c : {s.a0, s.a1, s.a2, s.b1, s.b2})
         EXPECT_TRUE(std::isnan(c));
 }
 
 TEST_F(RunningSection, NonFiniteInputCostsOneSampleThenFiltersAsFromRest)
 {
-    for (float bad : {nanf, inff, -inff}) {
+    for (float bad : {notANumber, infinity, -infinity}) {
         SCOPED_TRACE(bad);
         SetUp();
         EXPECT_FALSE(std::isfinite(s.getNextSample(bad))) << "the bad sample itself comes out non-finite";

@@ -23,7 +23,8 @@
 
 /// A linear gradient along the axis from (x0, y0) to (x1, y1) in the canvas's user
 /// coordinates. Before the first stop and after the last the end colours hold.
-/// One stop paints that colour everywhere; no stop paints nothing.
+/// One stop paints that colour everywhere; no stop paints nothing; an axis of no
+/// length paints the colour of the last stop.
 class CanvasGradient
 {
 public:

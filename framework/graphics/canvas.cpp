@@ -174,14 +174,14 @@ void Canvas::quadraticCurveTo(float cx, float cy, float x, float y)
         moveTo(cx, cy);
     const Vector p0 = current_;
     // A flattening into n chords strays at most |p0 - 2c + p| / (4 n²) from the
-    // curve; n is chosen for 1/16 pixel. It depends on the curve alone, not on
+    // curve; n is chosen for 1/64 pixel. It depends on the curve alone, not on
     // where the canvas is translated.
     const float ddx = p0.x - 2.0f * cx + x;
     const float ddy = p0.y - 2.0f * cy + y;
     const float deviation = std::sqrt(ddx * ddx + ddy * ddy);
     int n = 1;
     if (deviation > 0.0f) // false for not-a-number
-        n = static_cast<int>(std::ceil(std::min(2.0f * std::sqrt(deviation), 256.0f)));
+        n = static_cast<int>(std::ceil(std::min(4.0f * std::sqrt(deviation), 256.0f)));
     n = std::max(n, 1);
     for (int i = 1; i < n; ++i) {
         const float t = static_cast<float>(i) / static_cast<float>(n);

@@ -31,6 +31,7 @@
 #include "framework/graphics/image.h"
 #include "framework/window/window.h"
 
+#include <atomic>
 #include <span>
 
 class HeadlessWindow;
@@ -134,10 +135,10 @@ private:
     };
 
     SizeConstraints sizeConstraints_;
-    int             updateMargin_ = 20;
+    std::atomic<int> updateMargin_{20};
     OwnedImage      rawLayer_;
     IWindow*        window_ = nullptr;
-    int             drawWorkerCount_;
+    std::atomic<int> drawWorkerCount_;
     ThreadPool*     pool_ = nullptr;
 
     // redraw scratch, reused from one redraw to the next
@@ -146,5 +147,6 @@ private:
     Vec<Box>      pieces_, nextPieces_;
     Vec<Box>      localRects_;
     Vec<DrawItem> drawList_;
-    Vec<int>      waveOrder_;  // indices into drawList_, sorted by wave
+    Vec<int>      waveOrder_;  // indices into drawList_, grouped by wave
+    Vec<int>      waveStarts_, waveFill_;
 };

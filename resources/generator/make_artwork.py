@@ -519,9 +519,9 @@ def draw_switch(knob_left):
     # The words: ON to the left, OFF to the right; the lit one has a faint glow of its own colour.
     f13 = d.font("SemiBold", 13)
     on = d.text_mask(w, h, "ON", f13, 20.0, cy + 4.7, 0.8, "centre")
-    off = d.text_mask(w, h, "OFF", f13, 113.0, cy + 4.7, 0.8, "centre")
+    off = d.text_mask(w, h, "OFF", f13, 114.0, cy + 4.7, 0.8, "centre")
     lit, dim = (on, off) if knob_left else (off, on)
-    d.over_rgba(rgb, a, BLUE, np.clip(d.blur(lit, 2.5) * 0.55, 0, 1))
+    d.over_rgba(rgb, a, BLUE, np.clip(d.blur(lit, 1.5) * 0.5, 0, 1))
     d.over_rgba(rgb, a, BLUE, lit)
     d.over_rgba(rgb, a, LIGHT_GREY, dim)
     return finish_rgba(rgb, a)
@@ -554,27 +554,31 @@ def palette_png(mask, colour):
 # ---- slider handle ---------------------------------------------------------------------
 
 def draw_slider_handle():
+    """A tall fader cap centred on the value bar. Its body spans picture rows 1 to 76:
+    the bar's top edge, which runs from row 1 (near full) to row 62 (empty) of the
+    picture, stays hidden under it at every value; a clear margin with the cap's
+    shadow surrounds it."""
     w, h = HANDLE_SIZE
     xs, ys = d.pixel_centres(w, h)
     rgb = np.zeros((h, w, 3), np.float32)
     a = np.zeros((h, w), np.float32)
     cx = 15.0
-    x0, x1, y0, y1 = cx - 13.5, cx + 13.5, 8.0, 75.0
-    sd = d.sd_round_rect(xs, ys, x0, y0, x1, y1, 4.0)
+    x0, x1, y0, y1 = cx - 13.5, cx + 13.5, 1.0, 77.0
+    sd = d.sd_round_rect(xs, ys, x0, y0, x1, y1, 4.5)
     body = d.cover(sd)
-    d.over_rgba(rgb, a, (0, 0, 0), d.blur(d.shift(body, 2, 3), 2.5) * 0.6)
+    d.over_rgba(rgb, a, (0, 0, 0), d.blur(d.shift(body, 2, 3), 1.5) * 0.6)
     t = np.clip((ys - y0) / (y1 - y0), 0, 1)
-    d.over_rgba(rgb, a, d.mix((66, 68, 76), (40, 41, 47), t), body)
+    d.over_rgba(rgb, a, d.mix((68, 70, 78), (38, 39, 45), t), body)
     f = facing_light(sd)
     rim = d.cover(np.abs(sd + 0.7) - 0.7) * body
     d.over_rgba(rgb, a, (255, 255, 255), rim * np.clip(f, 0, 1) * 0.3)
     d.over_rgba(rgb, a, (0, 0, 0), rim * np.clip(-f, 0, 1) * 0.45)
     # Grip grooves above and below a bright centre line.
-    mid = 41.5
-    for k in (-4, -3, -2, 2, 3, 4):
-        y = mid + k * 5.5
-        groove = d.cover(d.sd_capsule(xs, ys, x0 + 5.0, y, x1 - 5.0, y, 0.55))
-        d.over_rgba(rgb, a, (18, 18, 21), groove * 0.9)
+    mid = (y0 + y1) / 2.0
+    for k in (-5, -4, -3, -2, 2, 3, 4, 5):
+        y = mid + k * 5.0
+        groove = d.cover(d.sd_capsule(xs, ys, x0 + 5.5, y, x1 - 5.5, y, 0.55))
+        d.over_rgba(rgb, a, (16, 16, 19), groove * 0.9)
         d.over_rgba(rgb, a, (255, 255, 255), d.shift(groove, 0, 1) * 0.10)
     line = d.cover(d.sd_capsule(xs, ys, x0 + 3.0, mid, x1 - 3.0, mid, 1.0))
     d.over_rgba(rgb, a, (225, 228, 236), line)

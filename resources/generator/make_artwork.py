@@ -248,9 +248,9 @@ def draw_header(rgb, xs, ys):
 
 
 PLATES = (
-    (40.0, 130.0, 690.0, 630.0),   # the eight knobs
-    (701.0, 130.0, 780.0, 630.0),  # the Mix slider
-    (793.0, 130.0, 1199.0, 630.0),  # switches and the display
+    (40.0, 130.0, 690.0, 646.0),   # the eight knobs
+    (701.0, 130.0, 780.0, 646.0),  # the Mix slider
+    (793.0, 130.0, 1199.0, 646.0),  # switches and the display
 )
 
 

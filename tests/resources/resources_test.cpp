@@ -510,6 +510,12 @@ TEST(Background, ValueBoxesSlotAndScreenAreDarkAndClearForWhatTheWidgetsDraw)
     // The slot under the bar (the bar fills x 734 to 742 from y 169 down to 553).
     const Box slot{sliderBox.minX + 12, sliderBox.minY + 12, sliderBox.minX + 19, sliderBox.minY + 390};
     EXPECT_LT(luminanceRange(*bg, slot).hi, 30) << "the Mix slot is not a dark groove";
+    // The switches and the FB / FF indicators are partly transparent pictures: plain panel beneath.
+    for (const Box& b : {autoGainSwitchBox, bypassSwitchBox, fbIndicatorBox, ffIndicatorBox})
+        EXPECT_LT(luminanceRange(*bg, b).hi, 75) << "something is drawn under the picture at " << describe(b);
+    // The DETECTOR HIPASS caption sits between the two indicators.
+    EXPECT_GT(luminanceRange(*bg, {fbIndicatorBox.maxX + 2, 443, ffIndicatorBox.minX - 2, 452}).hi, 110)
+        << "no caption between the FB and FF indicators";
     // The plot area of the display, inside the margin where the scale ticks are.
     const Box plot{displayBox.minX + 14, displayBox.minY + 4, displayBox.maxX - 4, displayBox.maxY - 14};
     EXPECT_LT(luminanceRange(*bg, plot).hi, 40) << "the display's plot area is not plain and dark";

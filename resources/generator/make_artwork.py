@@ -239,7 +239,7 @@ def draw_header(rgb, xs, ys):
     d.over(rgb, (232, 234, 240), m)
 
     sub = d.font("SemiBold", 9)
-    caption(rgb, "STEREO COMPRESSOR", W / 2.0, 95.0, colour=(118, 122, 134), f=sub, tracking=3.2)
+    caption(rgb, "STEREO COMPRESSOR", W / 2.0, 95.0, colour=(136, 140, 152), f=sub, tracking=3.2)
     # A fine groove under the header.
     groove_y = 114.5
     line = np.clip(1.0 - np.abs(ys - groove_y), 0, 1) * ((xs > 44) & (xs < W - 44))

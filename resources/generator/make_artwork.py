@@ -152,7 +152,7 @@ def caption(rgb, text, x, baseline, colour=CAPTION, f=CAPTION_FONT, tracking=CAP
 
 # ---- background ------------------------------------------------------------------------
 
-def wood(h, w, seed, mirror):
+def wood(h, w, seed):
     """A vertical strip of dark walnut: wavy grain, fine pores, rounded edges."""
     xs, ys = d.pixel_centres(w, h)
     warp = d.noise(h, w, seed, 8, 160) * 5.0 + d.noise(h, w, seed + 1, 4, 37) * 1.4
@@ -167,7 +167,7 @@ def wood(h, w, seed, mirror):
     t = np.clip(0.35 + 0.45 * grain + 0.12 * streak + 0.05 * pores, 0, 1)
     rgb = d.mix(light, dark, t)
     # Rounded profile: lit on its left half, falling off to the right.
-    u = (xs / w) if not mirror else (xs / w)
+    u = xs / w
     shade = 1.08 - 0.28 * u ** 1.5 - 0.25 * np.clip(0.12 - u, 0, 1) / 0.12
     rgb *= shade[..., None]
     # Varnish sheen along the upper part.
@@ -364,8 +364,8 @@ def legend(rgb, text, x, baseline, align):
 
 def draw_wood(rgb):
     ww = 30
-    left = wood(H, ww, 11, False)
-    right = wood(H, ww, 23, True)
+    left = wood(H, ww, 11)
+    right = wood(H, ww, 23)
     # The strips stand above the panel: each casts a soft shadow to its right.
     mask = np.zeros((H, W), np.float32)
     mask[:, :ww] = 1.0

@@ -264,11 +264,12 @@ def draw_knob_well(rgb, xs, ys, col, row):
     cx, cy = ring_centre(col, row)
     sd = d.sd_circle(xs, ys, cx, cy, 48.9)
     recessed(rgb, sd, WELL, depth=0.8, lip=0.12)
-    # The value track: the 270 degree arc the ring lights, open at the bottom.
+    # The value track under the ring (which lights radii 42.1 to 48.0): the same
+    # 270 degree arc, open at the bottom, a little wider on both sides.
     r = np.hypot(xs - cx, ys - cy)
     ang = d.clock_angle(xs, ys, cx, cy)
     band = d.cover(np.abs(r - 45.05) - 3.3)
-    ends = d.cover(np.abs(ang) - 135.0, softness=1.0 / max(1.0, 45.0) * 57.3)
+    ends = d.cover(np.abs(ang) - 135.0, softness=np.degrees(1.0 / 45.0))  # one pixel at the middle radius
     track = band * ends
     d.over(rgb, TRACK, track)
     # Small dots at the two ends of the range.

@@ -1,0 +1,19 @@
+#include "gainknob.h"
+
+UIGainKnob::UIGainKnob(UIContext* context, FloatParameter* param, OwnedImage* filmstrip, int frameCount,
+                       float sensitivity)
+    : UIFilmstripKnob(context, param, filmstrip, frameCount, sensitivity)
+{
+}
+
+void UIGainKnob::setDisabled(bool disabled)
+{
+    disabled_.store(disabled, std::memory_order_relaxed);
+    setDirtyWhole();
+}
+
+void UIGainKnob::onDrawRaw(ImageRef rawMap, std::span<const Box> dirtyRects)
+{
+    setCurrentImage();
+    drawCurrentFrame(rawMap, dirtyRects, disabled_.load(std::memory_order_relaxed));
+}

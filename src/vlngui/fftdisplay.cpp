@@ -166,9 +166,11 @@ void SingleDisplay::onDrawBufferedRaw(ImageRef colorBuffer, ImageRefL8 opacityBu
                 b = RGBA(channel(S.r), channel(S.g), channel(S.b), S.a);
             }
             const bool marker = markerRow && (x == 0 || x == W - 1 || y == m);
-            const RGBA o = blendPixel(p, marker ? markerColour : b, p.a);
-            out[x] = o;
-            opacity[x] = o.a;
+            const RGBA base = marker ? markerColour : b;
+            out[x] = blendPixel(p, base, p.a);
+            // The picture laid over the base covers what the base covers and, by
+            // its own alpha, the rest: p.a + base.a (255 - p.a) / 255.
+            opacity[x] = blendChannel(255, base.a, p.a);
         }
     }
 }

@@ -13,9 +13,11 @@
 // of setValue passes through a logarithmic scale to the bar's height; the
 // second sets how far a darker section reaches down from the bar's top; a
 // marker line sits at the height of a parameter's normalised value; and a
-// picture is composited over all of it. Each pixel's own alpha is its opacity,
-// so the area above the bar (colour RGBA(0, 0, 0, 0)) shows what lies beneath
-// wherever the picture is transparent.
+// picture is composited over all of it. A pixel covers the layer beneath as
+// far as the bar's colour and the picture over it do: by the colour's alpha
+// where the picture is transparent, fully where the picture is opaque. So the
+// area above the bar (colour RGBA(0, 0, 0, 0)) shows what lies beneath wherever
+// the picture is transparent, and an opaque bar hides it.
 //
 //     auto* meter = mallocNew<SingleDisplay>(context(), framePicture, threshold, font);
 //     meter->initialize(20, 200, RGBA(40, 224, 59, 255));
@@ -83,7 +85,8 @@ public:
     SingleDisplay(UIContext* context, const OwnedImage* picture, Parameter* parameter, Font* font);
 
     /// Draws the bar, its darker top section, the marker and the picture into the
-    /// colour buffer, and each pixel's alpha into the opacity buffer.
+    /// colour buffer, and into the opacity buffer how far each pixel covers the
+    /// layer beneath (picture alpha over the bar colour's alpha).
     void onDrawBufferedRaw(ImageRef colorBuffer, ImageRefL8 opacityBuffer) override;
 
     /// Sets the drawn area and the bar colour; the darker section's colour is the

@@ -1,0 +1,175 @@
+// Shared set-up for the widget tests: the plug-in's own twelve parameters with
+// a host double that records every gesture, a small editor root for mouse
+// tests, embedded pictures, patterned raw layers and pixel comparisons.
+#pragma once
+
+#include "client/params.h"
+#include "framework/client/hostcommand.h"
+#include "framework/core/memory.h"
+#include "framework/graphics/context.h"
+#include "framework/graphics/guigraphics.h"
+#include "framework/graphics/image.h"
+#include "framework/window/headless.h"
+#include "main/client.h"
+#include "resources/embedded.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <mutex>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace widgets_test {
+
+/// Records what the parameters tell the host, as "begin 7", "automate 7 1", "end 7".
+class HostLog : public IHostCommand
+{
+public:
+    void beginParamEdit(int index) override { add("begin " + std::to_string(index)); }
+    void paramAutomate(int index, float value) override
+    {
+        char text[64];
+        std::snprintf(text, sizeof text, "automate %d %g", index, static_cast<double>(value));
+        add(text);
+    }
+    void endParamEdit(int index) override { add("end " + std::to_string(index)); }
+
+    std::vector<std::string> take()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        std::vector<std::string> out;
+        out.swap(events_);
+        return out;
+    }
+
+private:
+    void add(std::string e)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        events_.push_back(std::move(e));
+    }
+
+    std::mutex               mutex_;
+    std::vector<std::string> events_;
+};
+
+/// The plug-in's client, whose parameters the widgets bind to, talking to a HostLog.
+struct PluginParams
+{
+    PluginParams() : client(makeClient<MorvaneClient>()) { client->setHostCommand(&host); }
+    ~PluginParams()
+    {
+        client->setHostCommand(nullptr);
+        destroyFree(client);
+    }
+    PluginParams(const PluginParams&)            = delete;
+    PluginParams& operator=(const PluginParams&) = delete;
+
+    FloatParameter* floatParam(int index) const { return static_cast<FloatParameter*>(client->param(index)); }
+    BoolParameter*  boolParam(int index) const { return static_cast<BoolParameter*>(client->param(index)); }
+
+    HostLog        host;
+    MorvaneClient* client;
+};
+
+/// An editor root of a fixed size that paints one colour and keeps the boxes
+/// given to its children.
+class TestRoot : public GUIGraphics
+{
+public:
+    TestRoot(int width, int height, RGBA colour = RGBA(20, 30, 40, 255))
+        : GUIGraphics(makeSizeConstraintsFixed(width, height), flagRaw), colour_(colour)
+    {
+        setUpdateMargin(0);
+    }
+
+    void reflow(Box b) override { setPosition(b); }
+
+    void onDrawRaw(ImageRef raw, std::span<const Box> dirtyRects) override
+    {
+        for (const Box& r : dirtyRects)
+            for (int y = r.minY; y < r.maxY; ++y)
+                for (int x = r.minX; x < r.maxX; ++x)
+                    raw.pixel(x, y) = colour_;
+    }
+
+    /// Makes `child` a child of the root with the box `b`; returns it.
+    template <typename E>
+    E* add(E* child, Box b)
+    {
+        addChild(child);
+        child->setPosition(b);
+        return child;
+    }
+
+private:
+    RGBA colour_;
+};
+
+struct ImageDeleter
+{
+    void operator()(OwnedImage* p) const noexcept { destroyFree(p); }
+};
+using ImagePtr = std::unique_ptr<OwnedImage, ImageDeleter>;
+
+/// An embedded picture, decoded.
+inline ImagePtr loadPicture(std::string_view name)
+{
+    const auto bytes = embeddedResource(name);
+    return ImagePtr(loadOwnedImage(bytes.data(), bytes.size()));
+}
+
+/// A new picture of w × h pixels.
+inline ImagePtr makePicture(int w, int h) { return ImagePtr(mallocNew<OwnedImage>(w, h)); }
+
+/// A raw layer with a different colour and alpha at every pixel, so that any
+/// blend, any misplaced pixel and any missing or doubled draw shows.
+inline ImagePtr patternedLayer(int w, int h)
+{
+    ImagePtr image = makePicture(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            image->pixel(x, y) = RGBA(static_cast<std::uint8_t>(x * 7 + y * 3), static_cast<std::uint8_t>(x * 5 + 40),
+                                      static_cast<std::uint8_t>(y * 11 + 9), static_cast<std::uint8_t>(150 + (x + y) % 106));
+    return image;
+}
+
+/// A copy of `image`.
+inline ImagePtr copyOf(const OwnedImage& image)
+{
+    ImagePtr copy = makePicture(image.width(), image.height());
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            copy->pixel(x, y) = image.pixel(x, y);
+    return copy;
+}
+
+/// The number of pixels in which two pictures of the same size differ.
+inline int differingPixels(const OwnedImage& a, const OwnedImage& b)
+{
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            n += !(a.pixel(x, y) == b.pixel(x, y));
+    return n;
+}
+
+/// Draws `e` into `layer` (which is the size of e's box) over the given rectangles.
+inline void draw(UIElement& e, OwnedImage& layer, std::vector<Box> rects)
+{
+    e.onDrawRaw(layer.toRef(), std::span<const Box>(rects.data(), rects.size()));
+}
+
+/// Draws `e` into `layer` over its whole box.
+inline void drawWhole(UIElement& e, OwnedImage& layer) { draw(e, layer, {Box(0, 0, layer.width(), layer.height())}); }
+
+inline std::string str(RGBA p)
+{
+    return "(" + std::to_string(p.r) + ", " + std::to_string(p.g) + ", " + std::to_string(p.b) + ", " +
+           std::to_string(p.a) + ")";
+}
+
+} // namespace widgets_test

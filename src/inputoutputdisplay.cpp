@@ -25,19 +25,16 @@ UIInputOutputDisplay::UIInputOutputDisplay(UIContext* context, MorvaneClient* cl
       ratioParam_(static_cast<FloatParameter*>(client->param(paramRatio))),
       kneeParam_(static_cast<FloatParameter*>(client->param(paramKnee))),
       p1_(Vector(notANumber, notANumber)), thresholdPoint_(Vector(notANumber, notANumber)),
-      p3_(Vector(notANumber, notANumber)), meterPoint_(Vector(notANumber, notANumber))
+      p3_(Vector(notANumber, notANumber)), meterPoint_(Vector(notANumber, notANumber)),
+      dbTable_{{-48.0f, 0.0f}, {-24.0f, 0.2f}, {-12.0f, 0.4f}, {-6.0f, 0.6f}, {-3.0f, 0.8f}, {0.0f, 1.0f}}
 {
+    // The scale is filled before the display becomes a listener: the host may
+    // change a parameter from its own thread at any moment after that.
+    for (AtomicVector& k : kneePoints_)
+        k.store(Vector(notANumber, notANumber));
     thresholdParam_->addListener(this);
     ratioParam_->addListener(this);
     kneeParam_->addListener(this);
-    for (AtomicVector& k : kneePoints_)
-        k.store(Vector(notANumber, notANumber));
-    dbTable_[0] = {-48.0f, 0.0f};
-    dbTable_[1] = {-24.0f, 0.2f};
-    dbTable_[2] = {-12.0f, 0.4f};
-    dbTable_[3] = {-6.0f, 0.6f};
-    dbTable_[4] = {-3.0f, 0.8f};
-    dbTable_[5] = {0.0f, 1.0f};
     setDirtyWhole();
 }
 

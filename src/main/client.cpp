@@ -1,6 +1,7 @@
 #include "main/client.h"
 
 #include "client/params.h"
+#include "gui.h"
 #include "main/compressor.h"
 #include "taliso/util/envelope.h"
 #include "tube.h"
@@ -203,7 +204,9 @@ void MorvaneClient::handOverMeterLevel()
     graphicsRelease();
 }
 
-void MorvaneClient::sendMeterLevel(IGraphics&, float)
+void MorvaneClient::sendMeterLevel(IGraphics& editor, float level)
 {
-    // The plug-in has no editor of its own yet, so no editor can be held here.
+    static_cast<MorvaneGUI&>(editor).updateMeter(level);
 }
+
+IGraphics* MorvaneClient::createGraphics() { return mallocNew<MorvaneGUI>(this); }

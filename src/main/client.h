@@ -60,6 +60,9 @@ public:
     /// One sub-block: parameters read once, without locks, at its start.
     void processAudio(const float* const* inputs, float** outputs, int frames, const TimeInfo& timeInfo) override;
 
+    /// The editor, a MorvaneGUI made on the C heap.
+    IGraphics* createGraphics() override;
+
 protected:
     /// Audio thread, once per sub-block while the editor is held: hands it the
     /// mean input level (linear amplitude). The editor's meter update goes here.

@@ -4,6 +4,7 @@
 // and audio showing in the window, and closing and reopening.
 #include "editor/editorfixture.h"
 #include "hostwindow.h"
+#include "reference.h"
 #include "support/vsthost.h"
 
 #include <gtest/gtest.h>
@@ -17,20 +18,6 @@ namespace {
 
 using B = EditorBoxes;
 using namespace std::chrono_literals;
-
-/// What the editor draws in-process with `settings` applied first (index and
-/// normalised value), rendered headlessly: the reference for the window.
-template <typename... Settings>
-void referencePicture(OwnedImage& out, Settings... settings)
-{
-    EditorFixture f;
-    (f.setFromHost(settings.first, settings.second), ...);
-    f.open();
-    out.size(f.image().width(), f.image().height());
-    for (int y = 0; y < out.height(); ++y)
-        for (int x = 0; x < out.width(); ++x)
-            out.pixel(x, y) = f.pixel(x, y);
-}
 
 /// Whether two pictures agree inside `box` (or outside it, with `outside`).
 bool sameIn(const OwnedImage& a, const OwnedImage& b, const Box& box, bool outside = false)

@@ -13,3 +13,5 @@ int runInfo(const Args& args);
 int runProcess(const Args& args);
 /// generate OUT.wav [--seconds S] [--rate R]: a stereo test signal.
 int runGenerate(const Args& args);
+/// editor PLUGIN.so OUT.png: the plug-in's editor, opened in an X window, as a picture.
+int runEditor(const Args& args);

@@ -3,6 +3,7 @@
 //     morvane-host info /usr/lib/vst/ZamComp-vst.so
 //     morvane-host generate signal.wav
 //     morvane-host process build/Morvane.so signal.wav out.wav --block 256 --set Ratio=0.5
+//     morvane-host editor build/Morvane.so editor.png
 #include "commands.h"
 
 #include <cstdio>
@@ -22,6 +23,7 @@ constexpr Command kCommands[] = {
     {"process", runProcess,
      "process PLUGIN.so IN.wav OUT.wav [--block N] [--rate R] [--set NAME_OR_INDEX=NORMALISED ...]"},
     {"generate", runGenerate, "generate OUT.wav [--seconds S] [--rate R]"},
+    {"editor", runEditor, "editor PLUGIN.so OUT.png"},
 };
 
 int usage()

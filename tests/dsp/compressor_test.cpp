@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -83,6 +84,41 @@ TEST(CompressorGain, InfiniteRatioUsesTheFullSlope)
     Compressor<float> comp;
     comp.infiniteRatio = true;
     EXPECT_EQ(comp.calcCompressorGain(0, -6, 4, 0), gainFor(-6.0f)) << "everything above the threshold is removed";
+}
+
+/// Every float exponent from -0 down to -4.8, the gain curve's whole range,
+/// visited with the given stride through the bit patterns.
+template <typename Check>
+void forExponents(unsigned stride, Check check)
+{
+    const unsigned lowest = std::bit_cast<unsigned>(-4.8f);
+    for (unsigned bits = std::bit_cast<unsigned>(-0.0f); bits <= lowest; bits += stride)
+        check(std::bit_cast<float>(bits));
+    check(-4.8f);
+    check(0.0f);
+}
+
+void expectPowerOfTenAsPowl(unsigned stride)
+{
+    int mismatches = 0;
+    forExponents(stride, [&](float e) {
+        const float expected = static_cast<float>(std::pow(10.0L, static_cast<long double>(e)));
+        if (powerOfTen(e) != expected && ++mismatches <= 5)
+            ADD_FAILURE() << "10^" << e << " differs from the extended-precision power";
+    });
+    EXPECT_EQ(mismatches, 0);
+}
+
+TEST(CompressorGain, PowerOfTenMatchesTheExtendedPowerAcrossTheRange)
+{
+    expectPowerOfTenAsPowl(10007); // about 108 000 exponents spread over the range
+}
+
+// Every one of the 1.08e9 exponents; about 6 minutes. Run with
+// --gtest_also_run_disabled_tests after touching powerOfTen.
+TEST(CompressorGain, DISABLED_PowerOfTenMatchesTheExtendedPowerForEveryExponent)
+{
+    expectPowerOfTenAsPowl(1);
 }
 
 // ---- detection and linking ------------------------------------------------

@@ -1,0 +1,264 @@
+#include "framework/graphics/guigraphics.h"
+
+#include "framework/core/memory.h"
+#include "framework/graphics/threadpool.h"
+#include "framework/window/headless.h"
+
+#include <algorithm>
+#include <thread>
+
+namespace {
+
+int defaultDrawWorkerCount()
+{
+    const int processors = static_cast<int>(std::thread::hardware_concurrency());
+    return std::clamp(processors - 1, 0, 7);
+}
+
+MouseState toMouseState(unsigned f)
+{
+    MouseState s;
+    s.leftButtonDown   = (f & windowLeftButton) != 0;
+    s.rightButtonDown  = (f & windowRightButton) != 0;
+    s.middleButtonDown = (f & windowMiddleButton) != 0;
+    s.ctrlPressed      = (f & windowCtrl) != 0;
+    s.shiftPressed     = (f & windowShift) != 0;
+    s.altPressed       = (f & windowAlt) != 0;
+    return s;
+}
+
+/// Appends to `out` the parts of `p` outside `hole` (at most four boxes).
+void subtract(const Box& p, const Box& hole, Vec<Box>& out)
+{
+    const Box h = p.intersection(hole);
+    if (h.empty()) {
+        out.pushBack(p);
+        return;
+    }
+    if (p.minY < h.minY) out.pushBack(Box(p.minX, p.minY, p.maxX, h.minY)); // above
+    if (h.maxY < p.maxY) out.pushBack(Box(p.minX, h.maxY, p.maxX, p.maxY)); // below
+    if (p.minX < h.minX) out.pushBack(Box(p.minX, h.minY, h.minX, h.maxY)); // left
+    if (h.maxX < p.maxX) out.pushBack(Box(h.maxX, h.minY, p.maxX, h.maxY)); // right
+}
+
+} // namespace
+
+GUIGraphics::GUIGraphics(SizeConstraints sizeConstraints, unsigned flags)
+    : UIElement(&ownedContext, flags), sizeConstraints_(sizeConstraints), drawWorkerCount_(defaultDrawWorkerCount())
+{
+    ownedContext.setRoot(this);
+}
+
+GUIGraphics::~GUIGraphics()
+{
+    closeUI();
+    destroyFree(pool_);
+}
+
+void* GUIGraphics::openUI(void* parentWindow) { return openWith(false, parentWindow); }
+
+HeadlessWindow* GUIGraphics::openUIHeadless() { return static_cast<HeadlessWindow*>(openWith(true, nullptr)); }
+
+void* GUIGraphics::openWith(bool headless, void* parentWindow)
+{
+    closeUI();
+    const int w = sizeConstraints_.width, h = sizeConstraints_.height;
+    reflow(Box(0, 0, w, h));
+    setDirtyWhole();
+    ensureRawLayer();
+    IWindowListener* listener = this;
+    if (headless)
+        window_ = mallocNew<HeadlessWindow>(listener, w, h);
+    else
+        window_ = createX11Window(parentWindow, listener, w, h);
+    return window_ ? window_->nativeHandle() : nullptr;
+}
+
+void GUIGraphics::closeUI()
+{
+    if (!window_)
+        return;
+    destroyFree(window_); // the window's thread, if any, has stopped once this returns
+    window_ = nullptr;
+    ownedContext.stopDragging();
+    ownedContext.mouseExitWindow();
+}
+
+void GUIGraphics::getGUISize(int* widthLogicalPixels, int* heightLogicalPixels)
+{
+    if (widthLogicalPixels)
+        *widthLogicalPixels = sizeConstraints_.width;
+    if (heightLogicalPixels)
+        *heightLogicalPixels = sizeConstraints_.height;
+}
+
+void GUIGraphics::setDrawWorkerCount(int count) { drawWorkerCount_ = std::max(count, 0); }
+
+void GUIGraphics::ensureRawLayer()
+{
+    if (rawLayer_.width() != sizeConstraints_.width || rawLayer_.height() != sizeConstraints_.height)
+        rawLayer_.size(sizeConstraints_.width, sizeConstraints_.height);
+}
+
+// ---- redraw -------------------------------------------------------------------
+
+std::span<const Box> GUIGraphics::redrawDirtyAreas()
+{
+    ensureRawLayer();
+    const Box window(0, 0, rawLayer_.width(), rawLayer_.height());
+
+    // Dirty areas, widened by the margin, clipped, made disjoint.
+    taken_.clearContents();
+    ownedContext.dirtyListRaw().takeAll(taken_);
+    areas_.clearContents();
+    const int m = updateMargin_.load();
+    for (const Box& r : taken_) {
+        pieces_.clearContents();
+        pieces_.pushBack(Box(r.minX - m, r.minY - m, r.maxX + m, r.maxY + m).intersection(window));
+        const int before = areas_.length();
+        for (int a = 0; a < before && !pieces_.empty(); ++a) {
+            nextPieces_.clearContents();
+            for (const Box& p : pieces_)
+                subtract(p, areas_[a], nextPieces_);
+            std::swap(pieces_, nextPieces_);
+        }
+        for (const Box& p : pieces_)
+            if (!p.empty())
+                areas_.pushBack(p);
+    }
+    if (areas_.empty())
+        return {};
+
+    // What each element draws, in pre-order.
+    drawList_.clearContents();
+    localRects_.clearContents();
+    collectDrawList(this);
+
+    // Waves: an element draws one wave after the latest earlier element whose box
+    // meets its own, so overlapping elements keep their order and never draw at
+    // the same time, and elements of one wave never overlap.
+    int waveCount = 0;
+    for (int i = 0; i < drawList_.length(); ++i) {
+        DrawItem& item = drawList_[i];
+        int wave = 0;
+        for (int j = 0; j < i; ++j)
+            if (drawList_[j].wave >= wave && drawList_[j].drawnBox.intersects(item.drawnBox))
+                wave = drawList_[j].wave + 1;
+        item.wave = wave;
+        waveCount = std::max(waveCount, wave + 1);
+    }
+
+    // Group by wave (counting sort keeps the pre-order inside each wave).
+    waveOrder_.resize(drawList_.length());
+    waveStarts_.resize(waveCount + 1);
+    waveFill_.resize(waveCount + 1);
+    for (int w = 0; w <= waveCount; ++w)
+        waveStarts_[w] = 0;
+    for (const DrawItem& item : drawList_)
+        ++waveStarts_[item.wave + 1];
+    for (int w = 0; w < waveCount; ++w)
+        waveStarts_[w + 1] += waveStarts_[w];
+    for (int w = 0; w <= waveCount; ++w)
+        waveFill_[w] = waveStarts_[w];
+    for (int i = 0; i < drawList_.length(); ++i)
+        waveOrder_[waveFill_[drawList_[i].wave]++] = i;
+
+    const int workers = drawWorkerCount_.load();
+    if (workers > 0 && (!pool_ || pool_->workerCount() != workers)) {
+        destroyFree(pool_);
+        pool_ = mallocNew<ThreadPool>(workers);
+    }
+    for (int w = 0; w < waveCount; ++w) {
+        const int first = waveStarts_[w], count = waveStarts_[w + 1] - first;
+        if (workers > 0)
+            pool_->parallelFor(count, [this, first](int k) { drawElement(waveOrder_[first + k]); });
+        else
+            for (int k = 0; k < count; ++k)
+                drawElement(waveOrder_[first + k]);
+    }
+    return {areas_.begin(), static_cast<std::size_t>(areas_.length())};
+}
+
+void GUIGraphics::collectDrawList(UIElement* e)
+{
+    const Box b = e->position();
+    if ((e->flags() & flagRaw) && b.minX >= 0 && b.minY >= 0) {
+        const Box drawn = b.intersection(Box(0, 0, rawLayer_.width(), rawLayer_.height()));
+        if (!drawn.empty()) {
+            const int first = localRects_.length();
+            for (const Box& a : areas_) {
+                const Box r = a.intersection(drawn);
+                if (!r.empty())
+                    localRects_.pushBack(r.translate(-b.minX, -b.minY));
+            }
+            if (localRects_.length() > first)
+                drawList_.pushBack(DrawItem{e, drawn, first, localRects_.length() - first, 0});
+        }
+    }
+    for (int i = 0; i < e->childCount(); ++i)
+        collectDrawList(e->child(i));
+}
+
+void GUIGraphics::drawElement(int index)
+{
+    const DrawItem& item = drawList_[index];
+    const ImageRef  crop = rawLayer_.toRef().cropImageRef(item.drawnBox);
+    item.element->onDrawRaw(crop, {localRects_.begin() + item.firstRect, static_cast<std::size_t>(item.rectCount)});
+}
+
+// ---- the window's calls -----------------------------------------------------
+
+void GUIGraphics::onWindowMouseMove(int x, int y, int dx, int dy, unsigned mouseFlags)
+{
+    ownedContext.mouseMove(x, y, dx, dy, toMouseState(mouseFlags));
+}
+
+void GUIGraphics::onWindowMouseClick(int x, int y, int button, bool isDoubleClick, unsigned mouseFlags)
+{
+    ownedContext.mouseClick(x, y, button, isDoubleClick, toMouseState(mouseFlags));
+}
+
+void GUIGraphics::onWindowMouseRelease(int x, int y, int button, unsigned mouseFlags)
+{
+    ownedContext.mouseRelease(x, y, button, toMouseState(mouseFlags));
+}
+
+void GUIGraphics::onWindowMouseWheel(int x, int y, int wheelDeltaX, int wheelDeltaY, unsigned mouseFlags)
+{
+    ownedContext.mouseWheel(x, y, wheelDeltaX, wheelDeltaY, toMouseState(mouseFlags));
+}
+
+void GUIGraphics::onWindowMouseExit() { ownedContext.mouseExitWindow(); }
+
+void GUIGraphics::onWindowKey(int key, bool down)
+{
+    if (down)
+        ownedContext.keyDown(static_cast<Key>(key));
+    else
+        ownedContext.keyUp(static_cast<Key>(key));
+}
+
+int GUIGraphics::windowCursor() { return static_cast<int>(ownedContext.currentCursor()); }
+
+void GUIGraphics::onWindowAnimate(double dt, double time) { animate(dt, time); }
+
+int GUIGraphics::onWindowRedraw() { return static_cast<int>(redrawDirtyAreas().size()); }
+
+void GUIGraphics::windowUpdatedArea(int i, int* minX, int* minY, int* maxX, int* maxY)
+{
+    const Box& a = areas_[i];
+    *minX = a.minX;
+    *minY = a.minY;
+    *maxX = a.maxX;
+    *maxY = a.maxY;
+}
+
+const std::uint8_t* GUIGraphics::windowPixels(int* width, int* height, long* pitch)
+{
+    ensureRawLayer();
+    const ImageRef r = rawLayer_.toRef();
+    *width = r.w;
+    *height = r.h;
+    *pitch = r.pitch;
+    return reinterpret_cast<const std::uint8_t*>(r.pixels);
+}

@@ -1,0 +1,152 @@
+// GUIGraphics: the root of an editor's element tree and the editor as the
+// client sees it (IGraphics). It owns the UIContext that every element of the
+// editor shares, the raw layer (the RGBA picture of the whole window) and the
+// window while one is open.
+//
+// Redraw: the dirty areas are taken from the dirty list, widened by the update
+// margin, clipped to the window and split into disjoint boxes; then the root's
+// own onDrawRaw paints them, and every other element that meets them draws in
+// the pre-order of the tree (each child right after its parent, children in
+// creation order). Elements whose boxes do not intersect are drawn at the same
+// time on a pool of worker threads; two that overlap never are, and the later
+// one in the order always draws after the earlier, so the picture is the one a
+// sequential redraw gives.
+//
+//     class Editor : public GUIGraphics
+//     {
+//     public:
+//         Editor() : GUIGraphics(makeSizeConstraintsFixed(400, 300), flagRaw)
+//         {
+//             addChild(mallocNew<Knob>(context()));
+//         }
+//     };
+//     void* window = editor->openUI(hostWindow);   // X11 child window
+//     HeadlessWindow* h = editor->openUIHeadless(); // or render into a picture
+#pragma once
+
+#include "framework/core/vec.h"
+#include "framework/graphics/context.h"
+#include "framework/graphics/element.h"
+#include "framework/graphics/igraphics.h"
+#include "framework/graphics/image.h"
+#include "framework/window/window.h"
+
+#include <atomic>
+#include <span>
+
+class HeadlessWindow;
+class ThreadPool;
+
+/// The sizes an editor window may take; this framework knows fixed sizes only.
+struct SizeConstraints
+{
+    int width  = 0;
+    int height = 0;
+};
+
+/// An editor of exactly `width` × `height` pixels.
+constexpr SizeConstraints makeSizeConstraintsFixed(int width, int height) { return {width, height}; }
+
+/// Holds the context so that it exists before the UIElement part of the root,
+/// which needs it, and outlives it.
+struct GUIGraphicsContextHolder
+{
+    UIContext ownedContext;
+};
+
+class GUIGraphics : private GUIGraphicsContextHolder,
+                    public UIElement,
+                    public IGraphics,
+                    private IWindowListener
+{
+public:
+    GUIGraphics(SizeConstraints sizeConstraints, unsigned flags);
+
+    /// Closes the window if one is open, then destroys the tree.
+    ~GUIGraphics() override;
+
+    // ---- what the client sees -----------------------------------------------
+
+    /// Opens the editor as an X11 child window of `parentWindow`: reflows the tree
+    /// with (0, 0) to (width, height), marks everything dirty and creates the
+    /// window. Returns the window's handle, or null when it could not be made.
+    /// A window already open is closed first.
+    void* openUI(void* parentWindow) override;
+
+    /// Closes the window (X11 or headless) if one is open; the editor lives on.
+    void closeUI() override;
+
+    void getGUISize(int* widthLogicalPixels, int* heightLogicalPixels) override;
+
+    /// Opens the editor as openUI does, in a window that renders into a picture on
+    /// demand (for tests and tools). The window belongs to the editor and lives
+    /// until closeUI.
+    HeadlessWindow* openUIHeadless();
+
+    bool isUIOpen() const noexcept { return window_ != nullptr; }
+
+    // ---- settings ------------------------------------------------------------
+
+    /// Pixels added around every dirty area before it is redrawn.
+    void setUpdateMargin(int margin) noexcept { updateMargin_ = margin; }
+
+    /// How many worker threads draw besides the redrawing thread; 0 draws
+    /// everything on the redrawing thread. By default one fewer than the
+    /// processors, at most 7.
+    void setDrawWorkerCount(int count);
+
+    // ---- redraw (the window's thread) ---------------------------------------
+
+    /// Redraws the dirty areas into the raw layer; returns the disjoint areas that
+    /// were redrawn, in window pixels, valid until the next call.
+    std::span<const Box> redrawDirtyAreas();
+
+    /// The raw layer: the picture of the whole window, alpha as drawn.
+    ImageRef rawLayer() const noexcept { return rawLayer_.toRef(); }
+
+private:
+    void* openWith(bool headless, void* parentWindow);
+    void  ensureRawLayer();
+    void  collectDrawList(UIElement* e);
+    void  drawElement(int index);
+
+    // IWindowListener
+    void onWindowMouseMove(int x, int y, int dx, int dy, unsigned mouseFlags) override;
+    void onWindowMouseClick(int x, int y, int button, bool isDoubleClick, unsigned mouseFlags) override;
+    void onWindowMouseRelease(int x, int y, int button, unsigned mouseFlags) override;
+    void onWindowMouseWheel(int x, int y, int wheelDeltaX, int wheelDeltaY, unsigned mouseFlags) override;
+    void onWindowMouseExit() override;
+    void onWindowKey(int key, bool down) override;
+    int  windowCursor() override;
+    void onWindowAnimate(double dt, double time) override;
+    int  onWindowRedraw() override;
+    void windowUpdatedArea(int i, int* minX, int* minY, int* maxX, int* maxY) override;
+    const std::uint8_t* windowPixels(int* width, int* height, long* pitch) override;
+
+    /// One element to draw in a redraw: where its rectangles lie in localRects_,
+    /// and the wave in which it draws.
+    struct DrawItem
+    {
+        UIElement* element;
+        Box        drawnBox;   // the box clipped to the window
+        int        firstRect;  // into localRects_
+        int        rectCount;
+        int        wave;
+    };
+
+    SizeConstraints sizeConstraints_;
+    std::atomic<int> updateMargin_{20};
+    OwnedImage      rawLayer_;
+    IWindow*        window_ = nullptr;
+    std::atomic<int> drawWorkerCount_;
+    ThreadPool*     pool_ = nullptr;
+
+    // redraw scratch, reused from one redraw to the next
+    Vec<Box>      taken_;
+    Vec<Box>      areas_;      // disjoint, window pixels
+    Vec<Box>      pieces_, nextPieces_;
+    Vec<Box>      localRects_;
+    Vec<DrawItem> drawList_;
+    Vec<int>      waveOrder_;  // indices into drawList_, grouped by wave
+    Vec<int>      waveStarts_, waveFill_;
+};

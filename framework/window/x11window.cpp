@@ -1,0 +1,495 @@
+// The X11 window backend: a child of the host's window, with a display
+// connection and a thread of its own. The thread handles the window's events
+// and runs a 60 Hz timer whose every tick animates the editor, redraws its
+// dirty areas and puts them on the screen.
+//
+// Xlib is included here only: it defines names (Window, Font, Bool, None, ...)
+// that clash with the framework's.
+#include "framework/window/window.h"
+
+#include "framework/core/memory.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/cursorfont.h>
+#include <X11/keysym.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <mutex>
+#include <poll.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+// ---- X errors -----------------------------------------------------------------
+// An error on one of our own connections (a parent that does not exist, a window
+// the host destroyed under us) must not end the host, as Xlib's default handler
+// does. The process has one handler: ours is installed once and hands errors of
+// every other connection on to the handler it replaced.
+
+constexpr int maxConnections = 64;
+
+struct OwnConnection
+{
+    std::atomic<Display*> display{nullptr};
+    std::atomic<bool>     errorSeen{false};
+};
+
+OwnConnection                      ownConnections[maxConnections];
+std::atomic<XErrorHandler>         previousErrorHandler{nullptr};
+std::once_flag                     errorHandlerInstalled;
+
+int onXError(Display* display, XErrorEvent* event)
+{
+    for (OwnConnection& c : ownConnections)
+        if (c.display.load() == display) {
+            c.errorSeen.store(true);
+            return 0;
+        }
+    const XErrorHandler previous = previousErrorHandler.load();
+    return previous ? previous(display, event) : 0;
+}
+
+OwnConnection* registerConnection(Display* display)
+{
+    std::call_once(errorHandlerInstalled, [] { previousErrorHandler.store(XSetErrorHandler(onXError)); });
+    for (OwnConnection& c : ownConnections) {
+        Display* expected = nullptr;
+        if (c.display.compare_exchange_strong(expected, display)) {
+            c.errorSeen.store(false);
+            return &c;
+        }
+    }
+    return nullptr;
+}
+
+// ---- pixels -------------------------------------------------------------------
+
+/// Where one 8-bit channel goes in a pixel of the window's visual.
+struct ChannelPlace
+{
+    int shift = 0; // position of the channel's lowest bit
+    int bits  = 8; // width of the channel
+
+    static ChannelPlace fromMask(unsigned long mask)
+    {
+        ChannelPlace p;
+        if (!mask)
+            return p;
+        p.shift = 0;
+        while (!(mask & 1ul)) {
+            mask >>= 1;
+            ++p.shift;
+        }
+        p.bits = 0;
+        while (mask & 1ul) {
+            mask >>= 1;
+            ++p.bits;
+        }
+        return p;
+    }
+
+    unsigned long place(std::uint8_t v) const
+    {
+        const unsigned long scaled = bits >= 8 ? static_cast<unsigned long>(v) << (bits - 8) : v >> (8 - bits);
+        return scaled << shift;
+    }
+};
+
+constexpr int  buttonLeft = 0, buttonRight = 1, buttonMiddle = 2;
+constexpr long doubleClickMilliseconds = 500;
+constexpr int  doubleClickDistance     = 4;
+
+unsigned mouseFlagsFrom(unsigned state)
+{
+    unsigned f = 0;
+    if (state & Button1Mask) f |= windowLeftButton;
+    if (state & Button3Mask) f |= windowRightButton;
+    if (state & Button2Mask) f |= windowMiddleButton;
+    if (state & ControlMask) f |= windowCtrl;
+    if (state & ShiftMask)   f |= windowShift;
+    if (state & Mod1Mask)    f |= windowAlt;
+    return f;
+}
+
+/// Our button number for X button 1 to 3; -1 for the others.
+int buttonFrom(unsigned xButton)
+{
+    switch (xButton) {
+        case Button1: return buttonLeft;
+        case Button2: return buttonMiddle;
+        case Button3: return buttonRight;
+        default: return -1;
+    }
+}
+
+unsigned buttonFlag(int button)
+{
+    return button == buttonLeft ? windowLeftButton : button == buttonRight ? windowRightButton : windowMiddleButton;
+}
+
+/// The Key value (element header) of an X key symbol.
+int keyFrom(KeySym s)
+{
+    // Key::space = 1, upArrow, downArrow, leftArrow, rightArrow, enter, backspace, escape, digit0 = 9
+    switch (s) {
+        case XK_space: return 1;
+        case XK_Up: return 2;
+        case XK_Down: return 3;
+        case XK_Left: return 4;
+        case XK_Right: return 5;
+        case XK_Return: case XK_KP_Enter: return 6;
+        case XK_BackSpace: return 7;
+        case XK_Escape: return 8;
+        default: break;
+    }
+    if (s >= XK_0 && s <= XK_9)
+        return 9 + static_cast<int>(s - XK_0);
+    return 0;
+}
+
+/// The X cursor font shape of a MouseCursor value.
+unsigned cursorShape(int cursor)
+{
+    switch (cursor) {
+        case 1: return XC_hand2;     // linkSelect
+        case 2: return XC_hand1;     // openHand
+        case 3: return XC_crosshair; // crosshair
+        default: return XC_left_ptr;
+    }
+}
+
+constexpr int cursorCount = 4;
+
+// ---- the window ---------------------------------------------------------------
+
+class X11Window final : public IWindow
+{
+public:
+    X11Window(IWindowListener* listener, int width, int height) : listener_(listener), width_(width), height_(height) {}
+    ~X11Window() override;
+
+    bool  open(::Window parent);
+    void* nativeHandle() override { return reinterpret_cast<void*>(static_cast<std::uintptr_t>(window_)); }
+
+private:
+    void run();
+    void handle(XEvent& e);
+    void tick(double dt, double time);
+    void convert(int x0, int y0, int x1, int y1);
+    void put(int x0, int y0, int x1, int y1);
+    void updateCursor();
+    bool failed() const { return connection_->errorSeen.load(); }
+
+    IWindowListener* listener_;
+    int              width_, height_;
+    Display*         display_    = nullptr;
+    OwnConnection*   connection_ = nullptr;
+    ::Window         window_     = 0;
+    GC               gc_         = nullptr;
+    XImage*          image_      = nullptr;
+    Cursor           cursors_[cursorCount] = {};
+    int              shownCursor_ = -1;
+    ChannelPlace     red_, green_, blue_;
+    int              wakeRead_ = -1, wakeWrite_ = -1;
+    std::atomic<bool> stop_{false};
+    std::thread      thread_;
+
+    // the window's thread only
+    bool          windowGone_ = false;
+    int           lastX_ = 0, lastY_ = 0;
+    int           lastPressButton_ = -1, lastPressX_ = 0, lastPressY_ = 0;
+    Time          lastPressTime_ = 0;
+    bool          lastPressWasDouble_ = false;
+};
+
+bool X11Window::open(::Window parent)
+{
+    display_ = XOpenDisplay(nullptr);
+    if (!display_)
+        return false;
+    connection_ = registerConnection(display_);
+    if (!connection_)
+        return false;
+
+    XWindowAttributes parentAttributes;
+    if (!XGetWindowAttributes(display_, parent, &parentAttributes) || failed())
+        return false;
+
+    XSetWindowAttributes attributes;
+    std::memset(&attributes, 0, sizeof attributes);
+    attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | EnterWindowMask
+                          | LeaveWindowMask | KeyPressMask | KeyReleaseMask | StructureNotifyMask;
+    attributes.background_pixel = BlackPixel(display_, DefaultScreen(display_));
+    window_ = XCreateWindow(display_, parent, 0, 0, static_cast<unsigned>(width_), static_cast<unsigned>(height_), 0,
+                            CopyFromParent, InputOutput, CopyFromParent, CWEventMask | CWBackPixel, &attributes);
+    XSync(display_, False);
+    if (!window_ || failed()) {
+        window_ = 0;
+        return false;
+    }
+
+    XWindowAttributes own;
+    if (!XGetWindowAttributes(display_, window_, &own) || failed())
+        return false;
+    red_   = ChannelPlace::fromMask(own.visual->red_mask);
+    green_ = ChannelPlace::fromMask(own.visual->green_mask);
+    blue_  = ChannelPlace::fromMask(own.visual->blue_mask);
+
+    char* data = static_cast<char*>(std::calloc(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), 4));
+    if (!data)
+        onOutOfMemory();
+    image_ = XCreateImage(display_, own.visual, static_cast<unsigned>(own.depth), ZPixmap, 0, data,
+                          static_cast<unsigned>(width_), static_cast<unsigned>(height_), 32, 0);
+    if (!image_) {
+        std::free(data);
+        return false;
+    }
+    gc_ = XCreateGC(display_, window_, 0, nullptr);
+    for (int i = 0; i < cursorCount; ++i)
+        cursors_[i] = XCreateFontCursor(display_, cursorShape(i));
+
+    XMapWindow(display_, window_);
+    XSync(display_, False);
+    if (failed())
+        return false;
+
+    int pipeEnds[2];
+    if (pipe2(pipeEnds, O_CLOEXEC | O_NONBLOCK) != 0)
+        return false;
+    wakeRead_  = pipeEnds[0];
+    wakeWrite_ = pipeEnds[1];
+    thread_ = std::thread([this] { run(); });
+    return true;
+}
+
+X11Window::~X11Window()
+{
+    if (thread_.joinable()) {
+        stop_.store(true);
+        const char wake = 1;
+        [[maybe_unused]] const ssize_t written = write(wakeWrite_, &wake, 1);
+        thread_.join();
+    }
+    if (wakeRead_ >= 0) close(wakeRead_);
+    if (wakeWrite_ >= 0) close(wakeWrite_);
+    if (display_) {
+        if (image_)
+            XDestroyImage(image_); // frees the pixels too
+        if (gc_)
+            XFreeGC(display_, gc_);
+        for (Cursor c : cursors_)
+            if (c)
+                XFreeCursor(display_, c);
+        if (window_ && !windowGone_)
+            XDestroyWindow(display_, window_);
+        XSync(display_, False);
+        if (connection_)
+            connection_->display.store(nullptr);
+        XCloseDisplay(display_);
+    }
+}
+
+void X11Window::run()
+{
+    using Clock = std::chrono::steady_clock;
+    constexpr auto period = std::chrono::microseconds(16667);
+    const auto     opened = Clock::now();
+    auto           previousTick = opened;
+    auto           nextTick = opened;
+
+    pollfd fds[2] = {{ConnectionNumber(display_), POLLIN, 0}, {wakeRead_, POLLIN, 0}};
+    while (!stop_.load()) {
+        while (XPending(display_) > 0) {
+            XEvent e;
+            XNextEvent(display_, &e);
+            handle(e);
+        }
+        if (stop_.load())
+            break;
+
+        auto now = Clock::now();
+        if (now >= nextTick) {
+            const double dt   = std::chrono::duration<double>(now - previousTick).count();
+            const double time = std::chrono::duration<double>(now - opened).count();
+            previousTick = now;
+            nextTick += period;
+            if (nextTick <= now)
+                nextTick = now + period; // fell behind: no burst of ticks
+            if (!windowGone_)
+                tick(dt, time);
+            continue;
+        }
+        const auto waitMs = std::chrono::duration_cast<std::chrono::milliseconds>(nextTick - now).count() + 1;
+        XFlush(display_);
+        poll(fds, 2, static_cast<int>(waitMs));
+        char drain[16];
+        while (read(wakeRead_, drain, sizeof drain) > 0) {
+        }
+    }
+}
+
+void X11Window::tick(double dt, double time)
+{
+    listener_->onWindowAnimate(dt, time);
+    const int areas = listener_->onWindowRedraw();
+    for (int i = 0; i < areas; ++i) {
+        int x0, y0, x1, y1;
+        listener_->windowUpdatedArea(i, &x0, &y0, &x1, &y1);
+        convert(x0, y0, x1, y1);
+        put(x0, y0, x1, y1);
+    }
+    updateCursor();
+    XFlush(display_);
+}
+
+void X11Window::convert(int x0, int y0, int x1, int y1)
+{
+    int  w = 0, h = 0;
+    long pitch = 0;
+    const std::uint8_t* pixels = listener_->windowPixels(&w, &h, &pitch);
+    x1 = x1 < w ? x1 : w;
+    y1 = y1 < h ? y1 : h;
+    x1 = x1 < width_ ? x1 : width_;
+    y1 = y1 < height_ ? y1 : height_;
+    const bool direct32 = image_->bits_per_pixel == 32 && image_->byte_order == LSBFirst;
+    for (int y = y0; y < y1; ++y) {
+        const std::uint8_t* src = pixels + pitch * y + 4L * x0;
+        if (direct32) {
+            auto* dst = reinterpret_cast<std::uint32_t*>(image_->data + static_cast<long>(image_->bytes_per_line) * y) + x0;
+            for (int x = x0; x < x1; ++x, src += 4)
+                *dst++ = static_cast<std::uint32_t>(red_.place(src[0]) | green_.place(src[1]) | blue_.place(src[2]));
+        } else {
+            for (int x = x0; x < x1; ++x, src += 4)
+                XPutPixel(image_, x, y, red_.place(src[0]) | green_.place(src[1]) | blue_.place(src[2]));
+        }
+    }
+}
+
+void X11Window::put(int x0, int y0, int x1, int y1)
+{
+    x1 = x1 < width_ ? x1 : width_;
+    y1 = y1 < height_ ? y1 : height_;
+    x0 = x0 > 0 ? x0 : 0;
+    y0 = y0 > 0 ? y0 : 0;
+    if (x1 <= x0 || y1 <= y0)
+        return;
+    XPutImage(display_, window_, gc_, image_, x0, y0, x0, y0, static_cast<unsigned>(x1 - x0), static_cast<unsigned>(y1 - y0));
+}
+
+void X11Window::updateCursor()
+{
+    int c = listener_->windowCursor();
+    if (c < 0 || c >= cursorCount)
+        c = 0;
+    if (c != shownCursor_) {
+        XDefineCursor(display_, window_, cursors_[c]);
+        shownCursor_ = c;
+    }
+}
+
+void X11Window::handle(XEvent& e)
+{
+    if (e.type == DestroyNotify && e.xdestroywindow.window == window_)
+        windowGone_ = true; // the host destroyed its window, and ours with it
+    if (windowGone_)
+        return;
+    switch (e.type) {
+        case Expose:
+            put(e.xexpose.x, e.xexpose.y, e.xexpose.x + e.xexpose.width, e.xexpose.y + e.xexpose.height);
+            break;
+
+        case MotionNotify: {
+            const int x = e.xmotion.x, y = e.xmotion.y;
+            listener_->onWindowMouseMove(x, y, x - lastX_, y - lastY_, mouseFlagsFrom(e.xmotion.state));
+            lastX_ = x;
+            lastY_ = y;
+            updateCursor();
+            break;
+        }
+
+        case ButtonPress: {
+            const XButtonEvent& b = e.xbutton;
+            const unsigned flags = mouseFlagsFrom(b.state);
+            if (b.button >= 4 && b.button <= 7) { // wheel: up, down, left, right
+                const int dy = b.button == 4 ? 1 : b.button == 5 ? -1 : 0;
+                const int dx = b.button == 6 ? -1 : b.button == 7 ? 1 : 0;
+                listener_->onWindowMouseWheel(b.x, b.y, dx, dy, flags);
+                break;
+            }
+            const int button = buttonFrom(b.button);
+            if (button < 0)
+                break;
+            const bool isDouble = !lastPressWasDouble_ && button == lastPressButton_
+                               && static_cast<long>(b.time - lastPressTime_) <= doubleClickMilliseconds
+                               && std::abs(b.x - lastPressX_) <= doubleClickDistance
+                               && std::abs(b.y - lastPressY_) <= doubleClickDistance;
+            lastPressButton_    = button;
+            lastPressTime_      = b.time;
+            lastPressX_         = b.x;
+            lastPressY_         = b.y;
+            lastPressWasDouble_ = isDouble;
+            lastX_ = b.x;
+            lastY_ = b.y;
+            listener_->onWindowMouseClick(b.x, b.y, button, isDouble, flags | buttonFlag(button));
+            updateCursor();
+            break;
+        }
+
+        case ButtonRelease: {
+            const XButtonEvent& b = e.xbutton;
+            const int button = buttonFrom(b.button);
+            if (button < 0)
+                break;
+            listener_->onWindowMouseRelease(b.x, b.y, button, mouseFlagsFrom(b.state) & ~buttonFlag(button));
+            updateCursor();
+            break;
+        }
+
+        case EnterNotify:
+            lastX_ = e.xcrossing.x;
+            lastY_ = e.xcrossing.y;
+            listener_->onWindowMouseMove(lastX_, lastY_, 0, 0, mouseFlagsFrom(e.xcrossing.state));
+            updateCursor();
+            break;
+
+        case LeaveNotify:
+            if (e.xcrossing.mode == NotifyNormal) {
+                listener_->onWindowMouseExit();
+                updateCursor();
+            }
+            break;
+
+        case KeyPress:
+        case KeyRelease: {
+            const int key = keyFrom(XLookupKeysym(&e.xkey, 0));
+            if (key != 0)
+                listener_->onWindowKey(key, e.type == KeyPress);
+            break;
+        }
+
+        default:
+            break;
+    }
+}
+
+} // namespace
+
+IWindow* createX11Window(void* parentWindow, IWindowListener* listener, int width, int height)
+{
+    const auto parent = static_cast<::Window>(reinterpret_cast<std::uintptr_t>(parentWindow));
+    if (!parent || width <= 0 || height <= 0)
+        return nullptr;
+    auto* w = mallocNew<X11Window>(listener, width, height);
+    if (!w->open(parent)) {
+        destroyFree(w);
+        return nullptr;
+    }
+    return w;
+}

@@ -1,8 +1,9 @@
 // Per-sample cost of one channel's signal path: the drive stage followed by
 // the channel compressor (feed-forward and feedback, detector high-pass at
-// 0 Hz and at 80 Hz), and of the envelope detector alone. Runs with
-// denormals flushed, as every host call does. The "per_sample" counter is
-// the time per sample.
+// 0 Hz and at 80 Hz), and of the envelope detector alone. Runs under the
+// floating-point mode of every host call (denormals flushed). The
+// "per_sample" counter is the time per sample.
+#include "framework/core/fpmode.h"
 #include "main/compressor.h"
 #include "tube.h"
 
@@ -11,16 +12,11 @@
 #include <cmath>
 #include <numbers>
 #include <random>
-#include <xmmintrin.h>
+#include <string>
 
 namespace {
 
 constexpr int blockSize = 512;
-
-struct FlushDenormals
-{
-    FlushDenormals() { _mm_setcsr(_mm_getcsr() | 0x8040); } // flush-to-zero, denormals-are-zero
-};
 
 /// A 220 Hz tone with some noise, peaking around -6 dBFS.
 void fillSignal(float* block)
@@ -39,7 +35,7 @@ void perSampleCounter(benchmark::State& state)
 
 void channelPath(benchmark::State& state)
 {
-    FlushDenormals flush;
+    FPControl fpControl;
     const bool  feedForward = state.range(0) != 0;
     const float cutoff      = static_cast<float>(state.range(1));
 
@@ -71,7 +67,7 @@ BENCHMARK(channelPath)->ArgNames({"feedForward", "cutoffHz"})->ArgsProduct({{1, 
 
 void envelopeDetector(benchmark::State& state)
 {
-    FlushDenormals flush;
+    FPControl fpControl;
     PeakDetector<float> detector;
     detector.setSampleRate(48000);
     detector.setEnvelope(10, 100);

@@ -11,8 +11,8 @@
 
 #include "framework/vst/aeffect.h"
 #include "main/client.h"
+#include "support/vsthost.h"
 
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -34,17 +34,11 @@ struct HostSetup
     int    blockSize  = 512;
 };
 
-/// The host callback: answers the version request and nothing else.
+/// The host callback: answers the version request and nothing else (it neither
+/// allocates nor locks, so the audio thread's counts are the plug-in's own).
 inline std::intptr_t quietHost(AEffect*, std::int32_t opcode, std::int32_t, std::intptr_t, void*, float)
 {
     return opcode == audioMasterVersion ? kVstVersion : 0;
-}
-
-/// The built plug-in's entry point (the module stays open).
-inline VSTPluginMainProc morvaneEntry()
-{
-    static void* module = dlopen(MORVANE_PLUGIN_PATH, RTLD_NOW | RTLD_LOCAL);
-    return module ? reinterpret_cast<VSTPluginMainProc>(dlsym(module, "VSTPluginMain")) : nullptr;
 }
 
 /// The plug-in's own range of each float parameter, for setting values in their units.
@@ -62,7 +56,7 @@ class HostedMorvane
 public:
     explicit HostedMorvane(HostSetup setup = {}) : setup_(setup)
     {
-        VSTPluginMainProc entry = morvaneEntry();
+        VSTPluginMainProc entry = pluginEntry();
         if (!entry) {
             ADD_FAILURE() << "cannot load " << MORVANE_PLUGIN_PATH << ": " << dlerror();
             return;

@@ -173,7 +173,7 @@ TEST(KnobTrail, TakesNoPress)
     EXPECT_EQ(root.context()->dragged(), nullptr);
     window->mouseMove(120, 230);
     window->mouseMove(10, 10);
-    EXPECT_TRUE(params.host.take().empty()) << "moving over the ring sent something to the host";
+    EXPECT_TRUE(params.takeHostLog().empty()) << "moving over the ring sent something to the host";
 }
 
 TEST(KnobTrail, ARectangleAwayFromTheRingLeavesItsPixels)

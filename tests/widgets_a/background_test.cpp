@@ -62,6 +62,8 @@ struct WindowCase
     const char* why;
 };
 
+void PrintTo(const WindowCase& c, std::ostream* os) { *os << c.w << " x " << c.h << ", " << c.why; }
+
 class FlatBackgroundWindow : public testing::TestWithParam<WindowCase>
 {
 };

@@ -4,7 +4,6 @@
 #pragma once
 
 #include "client/params.h"
-#include "framework/client/hostcommand.h"
 #include "framework/core/memory.h"
 #include "framework/graphics/context.h"
 #include "framework/graphics/guigraphics.h"
@@ -12,11 +11,11 @@
 #include "framework/window/headless.h"
 #include "main/client.h"
 #include "resources/embedded.h"
+#include "support/recording.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <mutex>
 #include <span>
 #include <string>
 #include <string_view>
@@ -24,39 +23,7 @@
 
 namespace widgets_test {
 
-/// Records what the parameters tell the host, as "begin 7", "automate 7 1", "end 7".
-class HostLog : public IHostCommand
-{
-public:
-    void beginParamEdit(int index) override { add("begin " + std::to_string(index)); }
-    void paramAutomate(int index, float value) override
-    {
-        char text[64];
-        std::snprintf(text, sizeof text, "automate %d %g", index, static_cast<double>(value));
-        add(text);
-    }
-    void endParamEdit(int index) override { add("end " + std::to_string(index)); }
-
-    std::vector<std::string> take()
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        std::vector<std::string> out;
-        out.swap(events_);
-        return out;
-    }
-
-private:
-    void add(std::string e)
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        events_.push_back(std::move(e));
-    }
-
-    std::mutex               mutex_;
-    std::vector<std::string> events_;
-};
-
-/// The plug-in's client, whose parameters the widgets bind to, talking to a HostLog.
+/// The plug-in's client, whose parameters the widgets bind to, talking to a recording host.
 struct PluginParams
 {
     PluginParams() : client(makeClient<MorvaneClient>()) { client->setHostCommand(&host); }
@@ -71,7 +38,15 @@ struct PluginParams
     FloatParameter* floatParam(int index) const { return static_cast<FloatParameter*>(client->param(index)); }
     BoolParameter*  boolParam(int index) const { return static_cast<BoolParameter*>(client->param(index)); }
 
-    HostLog        host;
+    /// What the host has been told since the last call.
+    std::vector<std::string> takeHostLog()
+    {
+        std::vector<std::string> out;
+        out.swap(host.log);
+        return out;
+    }
+
+    RecordingHostCommand host;
     MorvaneClient* client;
 };
 

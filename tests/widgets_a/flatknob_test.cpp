@@ -46,7 +46,7 @@ struct KnobRig
         knob   = root.add(mallocNew<Knob>(root.context(), param, strip.get(), frameCount), Box(50, 50, 134, 134));
         window = root.openUIHeadless();
         window->renderDirty();
-        params.host.take();
+        params.takeHostLog();
     }
 
     /// Presses at the knob's local (x, y).
@@ -262,7 +262,7 @@ TEST(FilmstripKnob, DoubleClickAndAltPressSetTheDefaultInAGestureOfTheirOwn)
         rig.press(42, 42, true);
         rig.release();
         EXPECT_DOUBLE_EQ(rig.param->value(), -6.0) << "a double click should reset Threshold to -6 dB";
-        EXPECT_EQ(rig.params.host.take(),
+        EXPECT_EQ(rig.params.takeHostLog(),
                   (Events{"begin 0", "end 0", "begin 0", "automate 0 0.875", "end 0", "begin 0", "end 0"}));
     }
     {
@@ -271,7 +271,7 @@ TEST(FilmstripKnob, DoubleClickAndAltPressSetTheDefaultInAGestureOfTheirOwn)
         rig.press(42, 42, false, windowAlt);
         EXPECT_DOUBLE_EQ(rig.param->value(), -6.0) << "an Alt press should reset Threshold to -6 dB";
         rig.release();
-        EXPECT_EQ(rig.params.host.take(), (Events{"begin 0", "automate 0 0.875", "end 0", "begin 0", "end 0"}));
+        EXPECT_EQ(rig.params.takeHostLog(), (Events{"begin 0", "automate 0 0.875", "end 0", "begin 0", "end 0"}));
     }
 }
 
@@ -292,7 +292,7 @@ TEST(GainKnob, DisabledIgnoresDragsButNotDoubleClicks)
     rig.press(42, 42, true);
     rig.release();
     EXPECT_DOUBLE_EQ(rig.param->value(), 0.0) << "a double click on the disabled Gain knob should still reset Gain";
-    EXPECT_EQ(rig.params.host.take(),
+    EXPECT_EQ(rig.params.takeHostLog(),
               (Events{"begin 5", "end 5", "begin 5", "automate 5 0", "end 5", "begin 5", "end 5"}));
 
     rig.knob->setDisabled(false);

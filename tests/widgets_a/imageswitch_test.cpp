@@ -29,7 +29,7 @@ struct OneSwitch
                           Box(10, 10, 42, 30));
         window = root.openUIHeadless();
         window->renderDirty();
-        params.host.take();
+        params.takeHostLog();
     }
 
     void press(int button, bool isDoubleClick = false, unsigned flags = 0)
@@ -107,13 +107,13 @@ TEST(ImageSwitch, EveryButtonTogglesAsOneGesture)
         OneSwitch s;
         s.press(row.button);
         EXPECT_FALSE(s.param->value()) << "a " << row.name << " press did not toggle on/off off";
-        EXPECT_EQ(s.params.host.take(), (Events{"begin 11", "automate 11 0", "end 11"})) << row.name << " press";
+        EXPECT_EQ(s.params.takeHostLog(), (Events{"begin 11", "automate 11 0", "end 11"})) << row.name << " press";
         s.window->renderDirty();
         EXPECT_EQ(s.window->image().pixel(20, 20), RGBA(255, 0, 0, 255))
             << "after a " << row.name << " press the switch still shows the on picture";
         s.press(row.button);
         EXPECT_TRUE(s.param->value()) << "a second " << row.name << " press did not toggle back";
-        EXPECT_EQ(s.params.host.take(), (Events{"begin 11", "automate 11 1", "end 11"}));
+        EXPECT_EQ(s.params.takeHostLog(), (Events{"begin 11", "automate 11 1", "end 11"}));
     }
 }
 
@@ -123,7 +123,7 @@ TEST(ImageSwitch, DoubleClickTogglesTwiceWithTwoGestures)
     s.press(mouseButtonLeft);
     s.press(mouseButtonLeft, true);
     EXPECT_TRUE(s.param->value()) << "a double click should leave the switch where it was";
-    EXPECT_EQ(s.params.host.take(),
+    EXPECT_EQ(s.params.takeHostLog(),
               (Events{"begin 11", "automate 11 0", "end 11", "begin 11", "automate 11 1", "end 11"}));
 }
 
@@ -134,13 +134,13 @@ TEST(ImageSwitch, AltPressSetsTheDefault)
     s.window->renderDirty();
     s.press(mouseButtonLeft, false, windowAlt);
     EXPECT_FALSE(s.param->value()) << "Alt should set Auto-Gain to its default, false";
-    EXPECT_EQ(s.params.host.take(), (Events{"begin 10", "automate 10 0", "end 10"}));
+    EXPECT_EQ(s.params.takeHostLog(), (Events{"begin 10", "automate 10 0", "end 10"}));
 
     // Already at the default: still a whole gesture, and the listeners hear of it.
     s.window->renderDirty();
     s.press(mouseButtonLeft, false, windowAlt);
     EXPECT_FALSE(s.param->value()) << "Alt at the default should keep the default";
-    EXPECT_EQ(s.params.host.take(), (Events{"begin 10", "automate 10 0", "end 10"}));
+    EXPECT_EQ(s.params.takeHostLog(), (Events{"begin 10", "automate 10 0", "end 10"}));
     EXPECT_FALSE(s.root.context()->dirtyListRaw().empty()) << "the unchanged set should still mark the switch dirty";
 }
 
@@ -156,7 +156,7 @@ TEST(ImageSwitch, EnteringAndLeavingMarkItDirtyWithoutChangingThePicture)
     EXPECT_FALSE(s.root.context()->dirtyListRaw().empty()) << "leaving the switch did not mark it dirty";
     s.window->renderDirty();
     EXPECT_EQ(s.window->image().pixel(20, 20), RGBA(0, 0, 255, 255));
-    EXPECT_TRUE(s.params.host.take().empty()) << "hovering sent something to the host";
+    EXPECT_TRUE(s.params.takeHostLog().empty()) << "hovering sent something to the host";
 }
 
 // The FB indicator (on: FB unlit, off: FB lit) and the FF indicator (on: FF lit,

@@ -112,7 +112,9 @@ TEST(KnobTrail, ValueOneLightsTheWholeTrackInLightRed)
         {68, 4, true, "12 o'clock"},          {23, 49, true, "9 o'clock"},
         {113, 49, true, "3 o'clock"},         {107, 72, true, "just above 4:30"},
         {68, 94, false, "6 o'clock, the open quarter"}, {45, 88, false, "7 o'clock, the open quarter"},
-        {68, 9, false, "inside the inner radius"},      {68, 0, false, "outside the outer radius"},
+        {68, 6, true, "radius 43, just inside the inner edge 42.075"},
+        {68, 2, true, "radius 47, just inside the outer edge 48.015"},
+        {68, 9, false, "radius 40, inside the inner edge"}, {68, 0, false, "radius 49, outside the outer edge"},
         {68, 49, false, "the centre"},
     };
     for (const SectorProbe& p : probes)
@@ -171,7 +173,7 @@ TEST(KnobTrail, TakesNoPress)
     EXPECT_EQ(root.context()->dragged(), nullptr);
     window->mouseMove(120, 230);
     window->mouseMove(10, 10);
-    EXPECT_TRUE(params.host.take().empty()) << "moving over the ring sent something to the host";
+    EXPECT_TRUE(params.takeHostLog().empty()) << "moving over the ring sent something to the host";
 }
 
 TEST(KnobTrail, ARectangleAwayFromTheRingLeavesItsPixels)

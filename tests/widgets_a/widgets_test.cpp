@@ -97,6 +97,8 @@ const WidgetCase widgetCases[] = {
      }},
 };
 
+void PrintTo(const WidgetCase& c, std::ostream* os) { *os << c.name; }
+
 class EachWidget : public testing::TestWithParam<WidgetCase>
 {
 protected:

@@ -202,8 +202,15 @@ void Canvas::fill()
         ImageRef image = target_;
         if (!gradient_) {
             const RGBA color = color_;
-            rasterizer_.sweep([&](int x, int y, int coverage) {
-                blendOver(image.pixel(x, y), color, (coverage * color.a + 127) / 255);
+            rasterizer_.sweep([&](int x, int y, int count, int coverage) {
+                const int alpha = (coverage * color.a + 127) / 255;
+                RGBA*     p = &image.pixel(x, y);
+                if (alpha >= 255) {
+                    std::fill(p, p + count, RGBA(color.r, color.g, color.b, 255));
+                    return;
+                }
+                for (int i = 0; i < count; ++i)
+                    blendOver(p[i], color, alpha);
             });
         } else if (!gradient_->stops_.empty()) {
             // The gradient's axis is in user coordinates, moved with the canvas.
@@ -215,19 +222,23 @@ void Canvas::fill()
             const float ax = g.x1_ - g.x0_, ay = g.y1_ - g.y0_;
             const float lengthSquared = ax * ax + ay * ay;
             const bool  uniform = g.stops_.length() == 1 || !(lengthSquared > 0.0f);
+            const float toAxis = uniform ? 0.0f : 1.0f / lengthSquared;
             const RGBA  single = g.stops_[g.stops_.length() - 1].color;
-            rasterizer_.sweep([&](int x, int y, int coverage) {
-                RGBA color = single;
-                if (!uniform) {
-                    const float px = static_cast<float>(x) + 0.5f - gx;
-                    const float py = static_cast<float>(y) + 0.5f - gy;
-                    const float t = (px * ax + py * ay) / lengthSquared;
-                    float index = t * 255.0f + 0.5f;
-                    if (!(index > 0.0f)) // also for not-a-number
-                        index = 0.0f;
-                    color = table[static_cast<int>(std::min(index, 255.0f))];
+            rasterizer_.sweep([&](int x, int y, int count, int coverage) {
+                RGBA* p = &image.pixel(x, y);
+                for (int i = 0; i < count; ++i) {
+                    RGBA color = single;
+                    if (!uniform) {
+                        const float px = static_cast<float>(x + i) + 0.5f - gx;
+                        const float py = static_cast<float>(y) + 0.5f - gy;
+                        const float t = (px * ax + py * ay) * toAxis;
+                        float index = t * 255.0f + 0.5f;
+                        if (!(index > 0.0f)) // also for not-a-number
+                            index = 0.0f;
+                        color = table[static_cast<int>(std::min(index, 255.0f))];
+                    }
+                    blendOver(p[i], color, (coverage * color.a + 127) / 255);
                 }
-                blendOver(image.pixel(x, y), color, (coverage * color.a + 127) / 255);
             });
         }
     }

@@ -11,6 +11,12 @@
 //     canvas.moveTo(10, 10); canvas.lineTo(20, 10); canvas.lineTo(20, 12);
 //     canvas.fill();
 //
+// Points are kept in fixed point with 8 fractional bits (times 256, truncated
+// toward zero); the point and the translation are converted apart and added,
+// so a canvas translated by whole pixels draws exactly the pixels of an
+// untranslated one, moved. Drawing per dirty rectangle (initialize on the
+// sub-image, translate by minus its corner) thus joins seamlessly.
+//
 // A canvas is used by one thread at a time. Its gradients are owned by it and
 // reused after the next initialize; once its buffers have grown to the largest
 // path drawn, drawing allocates nothing.

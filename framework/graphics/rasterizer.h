@@ -8,7 +8,7 @@
 //     Rasterizer r;
 //     r.reset(Box(0, 0, w, h));                  // clip box, in pixels
 //     r.addEdge(x0, y0, x1, y1);                 // fixed point; close every polygon
-//     r.sweep([&](int x, int y, int coverage) {  // coverage 1..255
+//     r.sweep([&](int x, int y, int count, int coverage) {  // coverage 1..255
 //         ...
 //     });
 //
@@ -41,9 +41,10 @@ public:
     /// Adds one directed edge, in fixed point. Horizontal edges add nothing.
     void addEdge(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1);
 
-    /// Rasterizes the edges added since reset and calls out(x, y, coverage) for
-    /// every pixel inside the clip box with coverage 1..255, row by row from the
-    /// top, left to right. The edges are kept; a second sweep gives the same calls.
+    /// Rasterizes the edges added since reset and calls out(x, y, count, coverage)
+    /// for every run of `count` pixels from (x, y) rightward inside the clip box that
+    /// share one coverage of 1..255, row by row from the top, left to right. The
+    /// edges are kept; a second sweep gives the same calls.
     template <typename Out>
     void sweep(Out&& out);
 
@@ -79,20 +80,33 @@ void Rasterizer::sweep(Out&& out)
     if (!prepare())
         return;
     constexpr std::int32_t full = 2 * one * one; // a fully covered cell
+    auto coverageOf = [](std::int32_t sum) {
+        std::int32_t magnitude = sum < 0 ? -sum : sum;
+        if (magnitude > full)
+            magnitude = full;
+        return static_cast<int>((magnitude * 255 + full / 2) / full);
+    };
+    const int width = area_.width();
     for (int y = area_.minY; y < area_.maxY; ++y) {
         std::int32_t* rowCells = cells_.ptr() + static_cast<long>(y - area_.minY) * stride_;
         std::int32_t  sum      = 0;
-        for (int i = 0; i < stride_; ++i) {
-            sum += rowCells[i];
-            rowCells[i] = 0;
-            if (i >= area_.width() || sum == 0)
+        int           i        = 0;
+        while (i < width) {
+            if (rowCells[i] != 0) { // a cell an edge passes through
+                sum += rowCells[i];
+                rowCells[i] = 0;
+                if (const int coverage = coverageOf(sum))
+                    out(area_.minX + i, y, 1, coverage);
+                ++i;
                 continue;
-            std::int32_t magnitude = sum < 0 ? -sum : sum;
-            if (magnitude > full)
-                magnitude = full;
-            const int coverage = static_cast<int>((magnitude * 255 + full / 2) / full);
-            if (coverage > 0)
-                out(area_.minX + i, y, coverage);
+            }
+            int end = i + 1; // a run of cells no edge touches: one coverage throughout
+            while (end < width && rowCells[end] == 0)
+                ++end;
+            if (const int coverage = coverageOf(sum))
+                out(area_.minX + i, y, end - i, coverage);
+            i = end;
         }
+        rowCells[width] = 0;
     }
 }

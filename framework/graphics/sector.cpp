@@ -12,24 +12,6 @@ constexpr float pi    = 3.14159265358979323846f;
 
 float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
 
-// Distance from a point at distance d from the centre, at the angle delta
-// (in -π..π) from a ray out of the centre, to that ray.
-float distanceToRay(float d, float delta)
-{
-    const float a = std::fabs(delta);
-    return a >= 0.5f * pi ? d : d * std::sin(a);
-}
-
-// An angle difference brought into -π..π.
-float wrapped(float delta)
-{
-    if (delta > pi)
-        delta -= twoPi;
-    else if (delta < -pi)
-        delta += twoPi;
-    return delta;
-}
-
 // First and last pixel index whose sample lies within [lo, hi], clipped to 0..size-1.
 bool pixelSpan(float lo, float hi, int size, int& first, int& last)
 {
@@ -47,7 +29,7 @@ bool pixelSpan(float lo, float hi, int size, int& first, int& last)
 void aaFillSector(ImageRef image, float x, float y, float r0, float r1, float a0, float a1, RGBA color)
 {
     for (float v : {x, y, r0, r1, a0, a1})
-        if (std::isnan(v))
+        if (!std::isfinite(v))
             return;
     if (a0 == a1 || image.w <= 0 || image.h <= 0)
         return;
@@ -58,6 +40,16 @@ void aaFillSector(ImageRef image, float x, float y, float r0, float r1, float a0
         return;
     const bool fullTurn = span >= twoPi;
 
+    // The angular edges are the rays at a0 and a0 + span. The signed distance of a
+    // point to each ray's line (positive on the sector's side) is a cross product;
+    // a sector up to half a turn is the intersection of the two sides, a wider one
+    // their union.
+    const float startX = std::cos(a0), startY = std::sin(a0);
+    const float endX = std::cos(a0 + span), endY = std::sin(a0 + span);
+    const bool  wide = span > pi;
+
+    const float inner = std::max(r0 - 0.5f, 0.0f), outer = std::max(r1 + 0.5f, 0.0f);
+    const float innerSquared = inner * inner * 0.999f, outerSquared = outer * outer * 1.001f;
     const float reach = r1 + 1.0f; // the soft outer edge ends half a pixel out
     int firstX, lastX, firstY, lastY;
     if (!pixelSpan(x - reach, x + reach, image.w, firstX, lastX) ||
@@ -69,17 +61,18 @@ void aaFillSector(ImageRef image, float x, float y, float r0, float r1, float a0
         const float dy = static_cast<float>(j) - y;
         for (int i = firstX; i <= lastX; ++i) {
             const float dx = static_cast<float>(i) - x;
-            const float d = std::sqrt(dx * dx + dy * dy);
+            const float squared = dx * dx + dy * dy;
+            if (squared < innerSquared || squared > outerSquared)
+                continue; // clear of both soft radial edges
+            const float d = std::sqrt(squared);
             float coverage = clamp01(d - r0 + 0.5f) * clamp01(r1 - d + 0.5f);
             if (coverage <= 0.0f)
                 continue;
             if (!fullTurn) {
-                float along = std::fmod(std::atan2(dy, dx) - a0, twoPi); // clockwise from a0
-                if (along < 0.0f)
-                    along += twoPi;
-                const bool  inside = along <= span;
-                const float edge = std::min(distanceToRay(d, wrapped(along)), distanceToRay(d, wrapped(along - span)));
-                coverage *= clamp01((inside ? edge : -edge) + 0.5f);
+                const float fromStart = startX * dy - startY * dx;
+                const float beforeEnd = dx * endY - dy * endX;
+                const float edge = wide ? std::max(fromStart, beforeEnd) : std::min(fromStart, beforeEnd);
+                coverage *= clamp01(edge + 0.5f);
             }
             const int weight = static_cast<int>(coverage * 255.0f + 0.5f);
             if (weight > 0)

@@ -244,8 +244,9 @@ TEST_F(DisplayOnEditor, MeterAreaPastTheBoxIsCutAtTheBoxEdge)
     EXPECT_EQ(at(window, 337, 50), backgroundColour) << "above the second segment's line there is no area";
     for (int y = 0; y < editorHeight; ++y) {
         for (int x = 0; x < editorWidth; ++x) {
-            if (!displayBox.contains(x, y))
+            if (!displayBox.contains(x, y)) {
                 ASSERT_EQ(window.pixel(x, y), backgroundColour) << "the display drew outside its box at " << x << ", " << y;
+            }
         }
     }
 }

@@ -37,7 +37,12 @@ protected:
     void start(double normalizedValue)
     {
         wetDry()->setFromHost(normalizedValue);
-        owner.host.events.clear();
+        forgetHost();
+    }
+    void forgetHost()
+    {
+        owner.host.log.clear();
+        owner.host.automated.clear();
     }
 
     // Window pixels; `flags` are modifier bits of WindowMouseFlags.
@@ -207,9 +212,10 @@ TEST_F(SliderOnEditor, DragsMoveTheValueByTheSensitivity)
         moveTo(570 - r.pixelsUp, r.modifiers);
         release(570 - r.pixelsUp);
         EXPECT_NEAR(normalized(), r.to, 1e-7) << r.why;
-        const std::vector<HostEvent> expected = {beginOf(paramWetDry), automateOf(paramWetDry, float(normalized())),
-                                                 endOf(paramWetDry)};
-        EXPECT_EQ(owner.host.events, expected) << r.why << ": one bracketed automation";
+        EXPECT_EQ(owner.host.automated, std::vector<float>{float(normalized())}) << r.why << ": one automation";
+        ASSERT_EQ(owner.host.log.size(), 3u) << r.why;
+        EXPECT_EQ(owner.host.log.front(), "begin 9") << r.why << ": the drag is bracketed";
+        EXPECT_EQ(owner.host.log.back(), "end 9") << r.why << ": the drag is bracketed";
     }
 }
 
@@ -232,7 +238,7 @@ TEST_F(SliderOnEditor, APressAnywhereInTheSlotStartsADragWithoutMovingTheValue)
         EXPECT_EQ(window->cursor(), int(MouseCursor::crosshair)) << "a crosshair while dragging";
         EXPECT_DOUBLE_EQ(normalized(), 0.3) << r.why << " must not move the value";
         release(r.y);
-        EXPECT_EQ(owner.host.events, (std::vector<HostEvent>{beginOf(paramWetDry), endOf(paramWetDry)})) << r.why;
+        EXPECT_EQ(owner.host.log, (std::vector<std::string>{"begin 9", "end 9"})) << r.why;
     }
     window->mouseMove(743, 300);
     EXPECT_EQ(window->cursor(), int(MouseCursor::openHand)) << "an open hand over the slot";
@@ -252,9 +258,8 @@ TEST_F(SliderOnEditor, DoubleClickAndAltPressSetTheDefaultInTheirOwnBracket)
         press(400, r.modifiers, r.doubleClick);
         EXPECT_DOUBLE_EQ(normalized(), 1) << r.why << " sets the default, 100 %";
         release(400);
-        const std::vector<HostEvent> expected = {beginOf(paramWetDry), automateOf(paramWetDry, 1), endOf(paramWetDry),
-                                                 beginOf(paramWetDry), endOf(paramWetDry)};
-        EXPECT_EQ(owner.host.events, expected) << r.why << ": the default's bracket, then the drag's";
+        const std::vector<std::string> expected = {"begin 9", "automate 9 1", "end 9", "begin 9", "end 9"};
+        EXPECT_EQ(owner.host.log, expected) << r.why << ": the default's bracket, then the drag's";
     }
 }
 
@@ -283,10 +288,10 @@ TEST_F(SliderOnEditor, EndsAreStickyUntilThePointerReturnsToWhereTheEndWasReache
     moveTo(550);
     moveTo(520);            // still below y 339: ignored
     EXPECT_DOUBLE_EQ(normalized(), 0) << "moving back up below the crossing height changes nothing";
-    const std::size_t heard = owner.host.events.size();
+    const std::size_t heard = owner.host.automated.size();
     moveTo(490);            // at y 329, above 339: the whole movement of 30 pixels applies
     EXPECT_NEAR(normalized(), 30.0 / 415 * 1.25, 1e-7) << "from the crossing height the value rises again";
-    EXPECT_EQ(owner.host.events.size(), heard + 1) << "one automation for the movement that applied";
+    EXPECT_EQ(owner.host.automated.size(), heard + 1) << "one automation for the movement that applied";
     EXPECT_EQ(handle->zeroCrossY(), std::numeric_limits<float>::infinity()) << "leaving 0 clears the crossing";
     release(490);
 
@@ -296,7 +301,7 @@ TEST_F(SliderOnEditor, EndsAreStickyUntilThePointerReturnsToWhereTheEndWasReache
     moveTo(300);            // +0.30: 1 is reached at slot-local y 139
     release(250);
     EXPECT_DOUBLE_EQ(normalized(), 1);
-    owner.host.events.clear();
+    forgetHost();
     press(200);             // a new drag starting above that height
     moveTo(220);
     moveTo(290);            // still above y 139 (slot-local 129): ignored
@@ -304,7 +309,7 @@ TEST_F(SliderOnEditor, EndsAreStickyUntilThePointerReturnsToWhereTheEndWasReache
     moveTo(320);            // slot-local 159: 30 pixels down applies
     EXPECT_NEAR(normalized(), 1 - 30.0 / 415 * 1.25, 1e-7) << "below the crossing height the value falls again";
     release(320);
-    EXPECT_EQ(owner.host.events.size(), 3u) << "begin, one automation, end";
+    EXPECT_EQ(owner.host.log.size(), 3u) << "begin, one automation, end";
 }
 
 TEST_F(SliderOnEditor, AfterAReleaseBelowZeroANewDragWaitsForTheCrossingHeight)
@@ -314,7 +319,7 @@ TEST_F(SliderOnEditor, AfterAReleaseBelowZeroANewDragWaitsForTheCrossingHeight)
     moveTo(500);            // 0 reached at slot-local 339
     moveTo(550);
     release(550);
-    owner.host.events.clear();
+    forgetHost();
     press(560);             // slot-local 399
     moveTo(540);            // 379: ignored
     moveTo(520);            // 359: ignored
@@ -322,8 +327,8 @@ TEST_F(SliderOnEditor, AfterAReleaseBelowZeroANewDragWaitsForTheCrossingHeight)
     moveTo(330);            // 169: the whole 190-pixel movement applies
     EXPECT_NEAR(normalized(), 190.0 / 415 * 1.25, 1e-7);
     release(330);
-    ASSERT_EQ(owner.host.events.size(), 3u) << "begin, one automation, end";
-    EXPECT_EQ(owner.host.events[1].kind, HostEvent::automate);
+    ASSERT_EQ(owner.host.log.size(), 3u) << "begin, one automation, end";
+    EXPECT_EQ(owner.host.automated.size(), 1u) << "the movement from the crossing height is automated";
 }
 
 TEST_F(SliderOnEditor, AMovementThatChangesNothingTellsNobody)
@@ -337,7 +342,7 @@ TEST_F(SliderOnEditor, AMovementThatChangesNothingTellsNobody)
     release(370);
     wetDry()->removeListener(&counter);
     EXPECT_EQ(counter.changes, 0) << "no listener hears of a movement that left the value as it was";
-    EXPECT_EQ(owner.host.events, (std::vector<HostEvent>{beginOf(paramWetDry), endOf(paramWetDry)}))
+    EXPECT_EQ(owner.host.log, (std::vector<std::string>{"begin 9", "end 9"}))
         << "the host hears the drag's bracket only";
 }
 

@@ -36,6 +36,7 @@ public:
     VSTClient& operator=(const VSTClient&) = delete;
 
     AEffect* effect() noexcept { return &effect_; }
+    Client&  client() noexcept { return *client_; }
 
     // IHostCommand: editor gestures go out to the host on the calling thread.
     void beginParamEdit(int paramIndex) override;

@@ -152,7 +152,7 @@ def caption(rgb, text, x, baseline, colour=CAPTION, f=CAPTION_FONT, tracking=CAP
 
 # ---- background ------------------------------------------------------------------------
 
-def wood(h, w, seed, mirror):
+def wood(h, w, seed):
     """A vertical strip of dark walnut: wavy grain, fine pores, rounded edges."""
     xs, ys = d.pixel_centres(w, h)
     warp = d.noise(h, w, seed, 8, 160) * 5.0 + d.noise(h, w, seed + 1, 4, 37) * 1.4
@@ -167,7 +167,7 @@ def wood(h, w, seed, mirror):
     t = np.clip(0.35 + 0.45 * grain + 0.12 * streak + 0.05 * pores, 0, 1)
     rgb = d.mix(light, dark, t)
     # Rounded profile: lit on its left half, falling off to the right.
-    u = (xs / w) if not mirror else (xs / w)
+    u = xs / w
     shade = 1.08 - 0.28 * u ** 1.5 - 0.25 * np.clip(0.12 - u, 0, 1) / 0.12
     rgb *= shade[..., None]
     # Varnish sheen along the upper part.
@@ -239,7 +239,7 @@ def draw_header(rgb, xs, ys):
     d.over(rgb, (232, 234, 240), m)
 
     sub = d.font("SemiBold", 9)
-    caption(rgb, "STEREO COMPRESSOR", W / 2.0, 95.0, colour=(118, 122, 134), f=sub, tracking=3.2)
+    caption(rgb, "STEREO COMPRESSOR", W / 2.0, 95.0, colour=(136, 140, 152), f=sub, tracking=3.2)
     # A fine groove under the header.
     groove_y = 114.5
     line = np.clip(1.0 - np.abs(ys - groove_y), 0, 1) * ((xs > 44) & (xs < W - 44))
@@ -248,9 +248,9 @@ def draw_header(rgb, xs, ys):
 
 
 PLATES = (
-    (40.0, 130.0, 690.0, 630.0),   # the eight knobs
-    (701.0, 130.0, 780.0, 630.0),  # the Mix slider
-    (793.0, 130.0, 1199.0, 630.0),  # switches and the display
+    (40.0, 130.0, 690.0, 646.0),   # the eight knobs
+    (701.0, 130.0, 780.0, 646.0),  # the Mix slider
+    (793.0, 130.0, 1199.0, 646.0),  # switches and the display
 )
 
 
@@ -264,11 +264,12 @@ def draw_knob_well(rgb, xs, ys, col, row):
     cx, cy = ring_centre(col, row)
     sd = d.sd_circle(xs, ys, cx, cy, 48.9)
     recessed(rgb, sd, WELL, depth=0.8, lip=0.12)
-    # The value track: the 270 degree arc the ring lights, open at the bottom.
+    # The value track under the ring (which lights radii 42.1 to 48.0): the same
+    # 270 degree arc, open at the bottom, a little wider on both sides.
     r = np.hypot(xs - cx, ys - cy)
     ang = d.clock_angle(xs, ys, cx, cy)
     band = d.cover(np.abs(r - 45.05) - 3.3)
-    ends = d.cover(np.abs(ang) - 135.0, softness=1.0 / max(1.0, 45.0) * 57.3)
+    ends = d.cover(np.abs(ang) - 135.0, softness=np.degrees(1.0 / 45.0))  # one pixel at the middle radius
     track = band * ends
     d.over(rgb, TRACK, track)
     # Small dots at the two ends of the range.
@@ -364,8 +365,8 @@ def legend(rgb, text, x, baseline, align):
 
 def draw_wood(rgb):
     ww = 30
-    left = wood(H, ww, 11, False)
-    right = wood(H, ww, 23, True)
+    left = wood(H, ww, 11)
+    right = wood(H, ww, 23)
     # The strips stand above the panel: each casts a soft shadow to its right.
     mask = np.zeros((H, W), np.float32)
     mask[:, :ww] = 1.0
@@ -519,9 +520,9 @@ def draw_switch(knob_left):
     # The words: ON to the left, OFF to the right; the lit one has a faint glow of its own colour.
     f13 = d.font("SemiBold", 13)
     on = d.text_mask(w, h, "ON", f13, 20.0, cy + 4.7, 0.8, "centre")
-    off = d.text_mask(w, h, "OFF", f13, 113.0, cy + 4.7, 0.8, "centre")
+    off = d.text_mask(w, h, "OFF", f13, 114.0, cy + 4.7, 0.8, "centre")
     lit, dim = (on, off) if knob_left else (off, on)
-    d.over_rgba(rgb, a, BLUE, np.clip(d.blur(lit, 2.5) * 0.55, 0, 1))
+    d.over_rgba(rgb, a, BLUE, np.clip(d.blur(lit, 1.5) * 0.5, 0, 1))
     d.over_rgba(rgb, a, BLUE, lit)
     d.over_rgba(rgb, a, LIGHT_GREY, dim)
     return finish_rgba(rgb, a)
@@ -554,27 +555,31 @@ def palette_png(mask, colour):
 # ---- slider handle ---------------------------------------------------------------------
 
 def draw_slider_handle():
+    """A tall fader cap centred on the value bar. Its body spans picture rows 1 to 76:
+    the bar's top edge, which runs from row 1 (near full) to row 62 (empty) of the
+    picture, stays hidden under it at every value; a clear margin with the cap's
+    shadow surrounds it."""
     w, h = HANDLE_SIZE
     xs, ys = d.pixel_centres(w, h)
     rgb = np.zeros((h, w, 3), np.float32)
     a = np.zeros((h, w), np.float32)
     cx = 15.0
-    x0, x1, y0, y1 = cx - 13.5, cx + 13.5, 8.0, 75.0
-    sd = d.sd_round_rect(xs, ys, x0, y0, x1, y1, 4.0)
+    x0, x1, y0, y1 = cx - 13.5, cx + 13.5, 1.0, 77.0
+    sd = d.sd_round_rect(xs, ys, x0, y0, x1, y1, 4.5)
     body = d.cover(sd)
-    d.over_rgba(rgb, a, (0, 0, 0), d.blur(d.shift(body, 2, 3), 2.5) * 0.6)
+    d.over_rgba(rgb, a, (0, 0, 0), d.blur(d.shift(body, 2, 3), 1.5) * 0.6)
     t = np.clip((ys - y0) / (y1 - y0), 0, 1)
-    d.over_rgba(rgb, a, d.mix((66, 68, 76), (40, 41, 47), t), body)
+    d.over_rgba(rgb, a, d.mix((68, 70, 78), (38, 39, 45), t), body)
     f = facing_light(sd)
     rim = d.cover(np.abs(sd + 0.7) - 0.7) * body
     d.over_rgba(rgb, a, (255, 255, 255), rim * np.clip(f, 0, 1) * 0.3)
     d.over_rgba(rgb, a, (0, 0, 0), rim * np.clip(-f, 0, 1) * 0.45)
     # Grip grooves above and below a bright centre line.
-    mid = 41.5
-    for k in (-4, -3, -2, 2, 3, 4):
-        y = mid + k * 5.5
-        groove = d.cover(d.sd_capsule(xs, ys, x0 + 5.0, y, x1 - 5.0, y, 0.55))
-        d.over_rgba(rgb, a, (18, 18, 21), groove * 0.9)
+    mid = (y0 + y1) / 2.0
+    for k in (-5, -4, -3, -2, 2, 3, 4, 5):
+        y = mid + k * 5.0
+        groove = d.cover(d.sd_capsule(xs, ys, x0 + 5.5, y, x1 - 5.5, y, 0.55))
+        d.over_rgba(rgb, a, (16, 16, 19), groove * 0.9)
         d.over_rgba(rgb, a, (255, 255, 255), d.shift(groove, 0, 1) * 0.10)
     line = d.cover(d.sd_capsule(xs, ys, x0 + 3.0, mid, x1 - 3.0, mid, 1.0))
     d.over_rgba(rgb, a, (225, 228, 236), line)

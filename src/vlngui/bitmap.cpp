@@ -12,8 +12,14 @@ void blendPictureInto(ImageRef raw, std::span<const Box> dirtyRects, const Owned
         for (int y = r.minY; y < r.maxY; ++y) {
             const RGBA* src = &picture.pixel(0, y);
             RGBA*       dst = raw.row(y);
-            for (int x = r.minX; x < r.maxX; ++x)
-                dst[x] = blendPixel(src[x], dst[x], src[x].a);
+            for (int x = r.minX; x < r.maxX; ++x) {
+                // The blend keeps d exactly at alpha 0 and copies s exactly at 255;
+                // overlays are mostly one or the other.
+                const unsigned a = src[x].a;
+                if (a == 0)
+                    continue;
+                dst[x] = a == 255 ? src[x] : blendPixel(src[x], dst[x], a);
+            }
         }
     }
 }

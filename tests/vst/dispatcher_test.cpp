@@ -35,9 +35,9 @@ TEST_F(Dispatcher, AnswersWhatThePluginIs)
         {effCanDo, "sendVstMidiEvent", -1, "MIDI: no"},
         {effCanDo, "bypass", 0, "anything else: don't know"},
         {effCanDo, "", 0, "empty: don't know"},
-        {effEditGetRect, nullptr, 0, "no editor yet"},
-        {effEditIdle, nullptr, 0, "no editor yet"},
-        {effEditClose, nullptr, 0, "no editor yet"},
+        {effEditGetRect, nullptr, 0, "editor size without a place for the answer"},
+        {effEditIdle, nullptr, 0, "idle: nothing to answer"},
+        {effEditClose, nullptr, 0, "close before the editor was made"},
         {effGetChunk, nullptr, 0, "no chunks"},
         {effProcessEvents, nullptr, 0, "no MIDI"},
         {effGetParameterProperties, nullptr, 0, "no properties"},
@@ -53,7 +53,7 @@ TEST_F(Dispatcher, AnswersWhatThePluginIs)
     EXPECT_EQ(plugin.text(effGetVendorString, 0, 64), "Velnora");
     EXPECT_EQ(plugin.text(effGetProductString, 0, 64), "Velnora Morvane");
     char window[16] = {};
-    EXPECT_EQ(plugin.dispatch(effEditOpen, 0, 0, window), 0) << "editor open answers 0 while there is no editor";
+    EXPECT_EQ(plugin.dispatch(effEditOpen, 0, 0, window), 0) << "editor open answers 0 when the parent is no window";
 }
 
 TEST_F(Dispatcher, ParameterTextsAsTheHostSeesThem)

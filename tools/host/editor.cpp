@@ -21,7 +21,8 @@ using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
 constexpr auto pollPeriod = 50ms;
-constexpr auto settleTime = 300ms; // the picture must stay the same this long
+constexpr auto settleTime = 300ms; // the picture must stay the same this long after a change
+constexpr auto blankTime  = 3s;    // an editor that never changes the first picture is taken after this
 constexpr auto timeLimit  = 10s;
 
 int fail(const std::string& message)
@@ -122,21 +123,24 @@ int runEditor(const Args& args)
         HostWindow host(display, width, height);
         plugin->dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(static_cast<std::uintptr_t>(host.window)));
 
-        // Idle the editor and look at the screen until the picture stays the same.
+        // Idle the editor and look at the screen until the picture has changed from
+        // the empty window and then stays the same.
         OwnedImage previous;
         const auto start   = Clock::now();
         auto       settled = start;
+        bool       changed = false;
         for (;;) {
             plugin->dispatch(effEditIdle);
             XSync(display, False);
             capture(display, host.window, width, height, picture);
             const auto now = Clock::now();
-            if (!samePixels(picture, previous)) {
+            if (previous.width() == 0 || !samePixels(picture, previous)) {
+                changed = previous.width() != 0;
                 settled = now;
                 previous.size(width, height);
                 std::memcpy(previous.toRef().pixels, picture.toRef().pixels,
                             static_cast<std::size_t>(width) * height * 4);
-            } else if (now - settled >= settleTime && now - start >= settleTime) {
+            } else if (now - settled >= (changed ? settleTime : blankTime)) {
                 break;
             }
             if (now - start >= timeLimit) {

@@ -131,7 +131,9 @@ private:
         Box        drawnBox;   // the box clipped to the window
         int        firstRect;  // into localRects_
         int        rectCount;
+        long       pixels;     // in the rectangles
         int        wave;
+        int        previousInWave; // the item before it in its wave, -1 for none
     };
 
     SizeConstraints sizeConstraints_;
@@ -149,4 +151,7 @@ private:
     Vec<DrawItem> drawList_;
     Vec<int>      waveOrder_;  // indices into drawList_, grouped by wave
     Vec<int>      waveStarts_, waveFill_;
+    Vec<int>      waveLast_;   // per wave: its latest item
+    Vec<Box>      waveBounds_; // per wave: the box around its items
+    Vec<long>     wavePixels_; // per wave: the pixels its items draw
 };

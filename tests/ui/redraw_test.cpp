@@ -223,28 +223,29 @@ private:
     OverlapWatch& watch_;
 };
 
-/// A random editor of 200 overlapping and nested elements of blending colours.
+/// A random editor of 200 overlapping and nested elements of blending colours, large
+/// enough to be drawn by the workers.
 void buildRandomTree(TestRoot& root, OverlapWatch& watch, unsigned seed)
 {
     std::mt19937 rng(seed);
     std::vector<UIElement*> placed{&root};
     for (int i = 0; i < 200; ++i) {
         UIElement* parent = placed[rng() % placed.size()];
-        const Box  pb = parent == &root ? Box(0, 0, 300, 200) : parent->position();
+        const Box  pb = parent == &root ? Box(0, 0, 600, 400) : parent->position();
         const int  x = pb.minX + static_cast<int>(rng() % static_cast<unsigned>(std::max(1, pb.width())));
         const int  y = pb.minY + static_cast<int>(rng() % static_cast<unsigned>(std::max(1, pb.height())));
-        const int  w = 1 + static_cast<int>(rng() % 60), h = 1 + static_cast<int>(rng() % 40);
+        const int  w = 1 + static_cast<int>(rng() % 160), h = 1 + static_cast<int>(rng() % 120);
         const RGBA colour(static_cast<std::uint8_t>(rng()), static_cast<std::uint8_t>(rng()), static_cast<std::uint8_t>(rng()),
                           static_cast<std::uint8_t>(64 + rng() % 128));
         placed.push_back(root.add(mallocNew<WatchedBlend>(root.context(), colour, watch), Box(x, y, x + w, y + h), parent));
     }
 }
 
-TEST(Redraw, AParallelRedrawEqualsASequentialOneAndNeverDrawsOverlappingElementsTogether)
+TEST(RedrawConcurrent, AParallelRedrawEqualsASequentialOneAndNeverDrawsOverlappingElementsTogether)
 {
     for (unsigned seed : {1u, 2u, 3u}) {
         OverlapWatch watchSequential, watchParallel;
-        TestRoot     sequential(300, 200), parallel(300, 200);
+        TestRoot     sequential(600, 400), parallel(600, 400);
         buildRandomTree(sequential, watchSequential, seed);
         buildRandomTree(parallel, watchParallel, seed);
         sequential.setDrawWorkerCount(0);
@@ -255,19 +256,20 @@ TEST(Redraw, AParallelRedrawEqualsASequentialOneAndNeverDrawsOverlappingElements
         wp->renderDirty();
 
         // Then a few partial redraws.
-        for (int k = 0; k < 5; ++k) {
+        for (int k = 0; k < 3; ++k) {
             for (GUIGraphics* root : {static_cast<GUIGraphics*>(&sequential), static_cast<GUIGraphics*>(&parallel)})
-                root->context()->dirtyListRaw().addRect(Box(40 * k, 30 * k, 40 * k + 90, 30 * k + 50));
+                root->context()->dirtyListRaw().addRect(Box(120 * k, 90 * k, 120 * k + 250, 90 * k + 150));
             ws->renderDirty();
             wp->renderDirty();
         }
 
         int differing = 0;
-        for (int y = 0; y < 200; ++y)
-            for (int x = 0; x < 300; ++x)
+        for (int y = 0; y < 400; ++y)
+            for (int x = 0; x < 600; ++x)
                 differing += ws->image().pixel(x, y) == wp->image().pixel(x, y) ? 0 : 1;
         EXPECT_EQ(differing, 0) << "seed " << seed << ": the parallel picture differs from the sequential one";
         EXPECT_EQ(watchParallel.violations, 0) << "seed " << seed << ": overlapping elements drew at the same time";
+        EXPECT_GT(watchParallel.mostAtOnce, 1) << "seed " << seed << ": nothing was drawn in parallel, nothing was tested";
     }
 }
 
@@ -280,7 +282,7 @@ public:
     void onDrawRaw(ImageRef, std::span<const Box>) override
     {
         ++arrived_;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
         while (arrived_.load() < 2 && std::chrono::steady_clock::now() < deadline)
             std::this_thread::yield();
         metPartner = arrived_.load() >= 2;
@@ -292,13 +294,14 @@ private:
     std::atomic<int>& arrived_;
 };
 
-TEST(Redraw, ElementsThatDoNotOverlapDrawAtTheSameTime)
+TEST(RedrawConcurrent, ElementsThatDoNotOverlapDrawAtTheSameTime)
 {
     std::atomic<int> arrived{0};
-    TestRoot         root(100, 50);
+    TestRoot         root(400, 100);
     root.setDrawWorkerCount(2);
-    auto* left  = root.add(mallocNew<Rendezvous>(root.context(), arrived), Box(0, 0, 50, 50));
-    auto* right = root.add(mallocNew<Rendezvous>(root.context(), arrived), Box(50, 0, 100, 50));
+    // Large enough to be worth the workers.
+    auto* left  = root.add(mallocNew<Rendezvous>(root.context(), arrived), Box(0, 0, 200, 100));
+    auto* right = root.add(mallocNew<Rendezvous>(root.context(), arrived), Box(200, 0, 400, 100));
     root.openUIHeadless();
     root.redrawDirtyAreas();
     EXPECT_TRUE(left->metPartner && right->metPartner) << "two separate elements were drawn one after the other";

@@ -236,7 +236,7 @@ TEST_F(X11Editor, OpensClosesAndOpensAgain)
     }
 }
 
-TEST_F(X11Editor, ClosingWhileTheTimerRedrawsIsSafe)
+TEST_F(X11Editor, ConcurrentCloseWhileTheTimerRedrawsIsSafe)
 {
     Ticker& t = *editor.ticker;
     t.animating.store(true);

@@ -49,18 +49,43 @@ TEST(DirtyList, AddingKeepsEveryAreaOnceWithoutCoveredBoxes)
     }
 }
 
-TEST(DirtyList, AFullListMergesIntoOneBoxThatCoversEverything)
+TEST(DirtyList, AFullListTurnsIntoEverythingAndTheNextRedrawCoversTheWindow)
 {
-    DirtyList list;
+    TestRoot   root(600, 40);
+    DirtyList& list = root.context()->dirtyListRaw();
     for (int i = 0; i < DirtyList::capacity; ++i)
         list.addRect(Box(2 * i, i % 7, 2 * i + 1, i % 7 + 1)); // disjoint one-pixel boxes
     EXPECT_EQ(takeAll(list).size(), static_cast<std::size_t>(DirtyList::capacity));
 
     for (int i = 0; i < DirtyList::capacity; ++i)
         list.addRect(Box(2 * i, i % 7, 2 * i + 1, i % 7 + 1));
-    list.addRect(Box(-3, 50, -1, 60)); // one more than fits
-    EXPECT_EQ(takeAll(list), std::vector<Box>{Box(-3, 0, 2 * DirtyList::capacity - 1, 60)})
-        << "no area may be lost when the list is full";
+    list.addRect(Box(590, 30, 595, 35)); // one more than fits
+    list.addRect(Box(1, 1, 2, 2));
+    EXPECT_EQ(takeAll(list), std::vector<Box>{DirtyList::everything}) << "no area may be lost when the list is full";
+
+    for (int i = 0; i <= DirtyList::capacity; ++i)
+        list.addRect(Box(2 * i, 0, 2 * i + 1, 1));
+    const std::span<const Box> areas = root.redrawDirtyAreas();
+    ASSERT_EQ(areas.size(), 1u);
+    EXPECT_EQ(areas[0], Box(0, 0, 600, 40));
+}
+
+TEST(DirtyList, AnElementsAreaIsPlacedWhereTheElementIsWhenTheListIsTaken)
+{
+    TestRoot   root(100, 80);
+    UIElement* e = root.add(mallocNew<UIElement>(root.context(), flagRaw), Box(30, 20, 60, 50));
+    DirtyList& list = root.context()->dirtyListRaw();
+    e->setDirty(Box(0, 0, 5, 5));
+    e->setDirtyWhole();
+    e->setDirty(Box(1, 1, 2, 2)); // within the whole box: adds nothing
+    e->setPosition(Box(10, 10, 20, 15));
+    EXPECT_EQ(takeAll(list), std::vector<Box>{Box(10, 10, 20, 15)});
+
+    UIElement* loose = mallocNew<UIElement>(root.context(), flagRaw); // not in the tree
+    loose->setPosition(Box(0, 0, 10, 10));
+    loose->setDirtyWhole();
+    destroyFree(loose);
+    EXPECT_TRUE(takeAll(list).empty()) << "the area of a destroyed element must be forgotten";
 }
 
 TEST(DirtyMarking, SetDirtyIsClippedToTheElementAndPlacedInWindowPixels)
@@ -78,7 +103,7 @@ TEST(DirtyMarking, SetDirtyIsClippedToTheElementAndPlacedInWindowPixels)
 
     UIElement* unplaced = root.add(mallocNew<UIElement>(root.context(), flagRaw), Box());
     unplaced->setDirtyWhole();
-    EXPECT_TRUE(list.empty()) << "an element without a box yet marks nothing";
+    EXPECT_TRUE(takeAll(list).empty()) << "an element without a box yet marks nothing";
 }
 
 // Several threads mark elements dirty (one of them as a meter would, over and

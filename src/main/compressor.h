@@ -1,0 +1,78 @@
+// MorvaneCompressor: the compressor of one channel. Its level detector hears
+// the signal through a fourth-order Butterworth high-pass, taken either from
+// the channel's input (feed-forward) or from the compressor's own output
+// (feedback).
+//
+//     MorvaneCompressor<float> comp;
+//     comp.setSampleRate(48000);
+//     comp.setParams(10, 100, -20, 4, 6);
+//     comp.setDetectorHighpass(80);       // Hz; 0 lets the detector hear everything
+//     comp.setDetectorMode(true);         // true: feed-forward, false: feedback
+//     float y = comp.getNextSample(x);
+//
+// Feed-forward: a sample's gain already reflects that sample. Feedback: it
+// reflects the outputs up to the previous sample, so a fresh compressor's
+// first gain is exactly 1.
+#pragma once
+
+#include "framework/core/memory.h"
+#include "taliso/effect/compressor.h"
+#include "taliso/filter/highpass.h"
+
+#include <limits>
+
+template <typename T>
+class MorvaneCompressor : public Compressor<T>
+{
+public:
+    using Compressor<T>::detector;
+    using Compressor<T>::threshold;
+    using Compressor<T>::ratio;
+    using Compressor<T>::knee;
+    using Compressor<T>::sampleRate;
+
+    MorvaneCompressor() : detectorHighpass(mallocNew<ButterworthHPNthOrder<T>>(4)) {}
+    ~MorvaneCompressor() override { destroyFree(detectorHighpass); }
+
+    T    getNextSample(T x) override;
+    /// The high-pass first (nothing at an unchanged rate, so its state
+    /// survives a host reset), then the stored rate and the detector's.
+    void setSampleRate(T rate) override;
+    /// Passes the cutoff (Hz) to the high-pass unless it equals the last one.
+    virtual void setDetectorHighpass(T cutoff);
+    /// true: feed-forward; false: feedback.
+    virtual void setDetectorMode(bool feedForward_) { feedForward = feedForward_; }
+
+    ButterworthHPNthOrder<T>* detectorHighpass; ///< owned
+    bool feedForward = true;
+    T    lastCutoff  = std::numeric_limits<T>::quiet_NaN();
+};
+
+template <typename T>
+T MorvaneCompressor<T>::getNextSample(T x)
+{
+    if (feedForward)
+        detector->detect(detectorHighpass->getNextSample(x));
+    const T gain = this->calcCompressorGain(this->detectedLevel(), threshold, ratio, knee);
+    const T y = gain * x;
+    if (!feedForward)
+        detector->detect(detectorHighpass->getNextSample(y));
+    return y;
+}
+
+template <typename T>
+void MorvaneCompressor<T>::setSampleRate(T rate)
+{
+    detectorHighpass->setSampleRate(rate);
+    sampleRate = rate;
+    detector->setSampleRate(rate);
+}
+
+template <typename T>
+void MorvaneCompressor<T>::setDetectorHighpass(T cutoff)
+{
+    if (cutoff == lastCutoff)
+        return;
+    lastCutoff = cutoff;
+    detectorHighpass->setFrequency(cutoff);
+}

@@ -1,0 +1,4 @@
+// The float instance, compiled once here.
+#include "taliso/effect/compressor.h"
+
+template class Compressor<float>;

@@ -1,0 +1,94 @@
+// Compressor: a DynamicsProcessor with a static gain curve. Each sample is
+// detected first, so its own level already shapes its gain.
+//
+//     Compressor<float> c;
+//     c.setSampleRate(48000);
+//     c.setParams(10, 100, -20, 4, 6);
+//     float y = c.getNextSample(x);
+//
+// Gain curve, level L in dB, threshold T, slope s = 1 - 1/ratio:
+//
+//     gain dB = min(0, (T - L) * s), limited to -96 dB
+//
+// Inside a knee of width k (T - k/2 < L < T + k/2, both strict) the slope
+// ramps linearly from 0 at T - k/2 to s at min(T + k/2, 0). A silent
+// detector (L = -inf) or a ratio of 1 gives a gain of exactly 1.
+#pragma once
+
+#include "taliso/effect/dynamics.h"
+#include "taliso/util/functions.h"
+
+#include <cmath>
+
+template <typename T>
+class Compressor : public DynamicsProcessor<T>
+{
+public:
+    using DynamicsProcessor<T>::detector;
+    using DynamicsProcessor<T>::linkedDetector;
+    using DynamicsProcessor<T>::threshold;
+    using DynamicsProcessor<T>::ratio;
+    using DynamicsProcessor<T>::knee;
+    using DynamicsProcessor<T>::kneeX;
+    using DynamicsProcessor<T>::kneeY;
+
+    /// Detects x, then returns x times the gain for the detected level.
+    T getNextSample(T x) override;
+    /// The linear gain for a level in dB, between 10^(-96/20) and 1. Writes
+    /// kneeX and kneeY when the level falls inside the knee.
+    virtual T calcCompressorGain(T level, T threshold_, T ratio_, T knee_);
+
+    /// The detected level in dB: 20 log10 of the envelope, or with a partner
+    /// of the mean of both envelopes. A silent detector gives -inf.
+    T detectedLevel();
+
+    bool infiniteRatio = false;
+};
+
+template <typename T>
+T Compressor<T>::getNextSample(T x)
+{
+    detector->detect(x);
+    const T gain = calcCompressorGain(detectedLevel(), threshold, ratio, knee);
+    return gain * x;
+}
+
+template <typename T>
+T Compressor<T>::detectedLevel()
+{
+    const T e = detector->getEnvelope();
+    if (linkedDetector) {
+        const T      p     = linkedDetector->getEnvelope();
+        const double mean  = static_cast<double>(e + p) * 0.5;
+        const long double level = 20.0L * std::log10(static_cast<long double>(mean));
+        return static_cast<T>(static_cast<double>(level));
+    }
+    return static_cast<T>(20.0L * std::log10(static_cast<long double>(e)));
+}
+
+template <typename T>
+T Compressor<T>::calcCompressorGain(T level, T threshold_, T ratio_, T knee_)
+{
+    T slope = infiniteRatio ? T(1) : T(1) - T(1) / ratio_;
+
+    if (knee_ > 0) {
+        const T h  = knee_ * T(0.5);
+        const T lo = threshold_ - h;
+        const T hi = h + threshold_;
+        if (lo < level && level < hi) {
+            T top = hi < 0 ? hi : T(0);
+            top   = top > -96 ? top : T(-96);
+            kneeX[0] = lo; kneeX[1] = top;
+            kneeY[0] = 0;  kneeY[1] = slope;
+            slope = lagrpol(kneeX, kneeY, 2, level);
+        }
+    }
+
+    T gainDb = (threshold_ - level) * slope;
+    if (!(gainDb < 0)) // also a NaN: 0 dB
+        gainDb = 0;
+    if (static_cast<double>(gainDb) < -96.0)
+        gainDb = T(-96);
+    const T exponent = gainDb / T(20);
+    return static_cast<T>(std::pow(10.0L, static_cast<long double>(exponent)));
+}

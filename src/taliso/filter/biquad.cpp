@@ -1,0 +1,4 @@
+// The float instance, compiled once here.
+#include "taliso/filter/biquad.h"
+
+template class BiQuad<float>;

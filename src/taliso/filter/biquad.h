@@ -1,0 +1,91 @@
+// BiQuad: one second-order section in direct form II. Subclasses design the
+// coefficients in calcCoefficients from the stored sample rate and frequency.
+//
+//     w0  = x - b1*w1 - b2*w2
+//     y   = a0*w0 + a1*w1 + a2*w2
+//     out = c0*y + d0*x                  (c0 = 1, d0 = 0: the filtered value alone)
+//
+// A state that has become non-finite (a NaN or infinite input, or an
+// overflow) is cleared after the sample that produced it, so one bad sample
+// costs one bad output instead of silencing the section for good. Finite
+// states are never touched.
+#pragma once
+
+#include "taliso/effect/effect.h"
+
+#include <cmath>
+#include <limits>
+
+template <typename T>
+class BiQuad : public AudioEffect<T>
+{
+public:
+    using AudioEffect<T>::sampleRate;
+
+    T    getNextSample(T x) override;
+    /// Zeroes w0, w1, w2 and lastOutput; the coefficients stay.
+    void reset() override;
+    /// Always stores the rate, recomputes the coefficients and clears the state.
+    void setSampleRate(T rate) override;
+
+    /// Stores the seven coefficients as given.
+    virtual void initialize(T a0_, T a1_, T a2_, T b1_, T b2_, T c0_, T d0_);
+    /// Recomputes unless f equals the stored frequency (a NaN never does).
+    virtual void setFrequency(T f);
+    virtual void calcCoefficients() = 0;
+
+    static constexpr T nan = std::numeric_limits<T>::quiet_NaN();
+
+    T w0 = 0, w1 = 0, w2 = 0;      ///< current value and the two before it
+    T lastOutput = 0;
+    T a0 = 0, a1 = 0, a2 = 0;      ///< feed-forward
+    T b1 = 0, b2 = 0;              ///< feedback
+    T c0 = 1, d0 = 0;              ///< share of the filtered value, share of the input
+    T frequency = nan;             ///< hertz
+};
+
+template <typename T>
+T BiQuad<T>::getNextSample(T x)
+{
+    w0 = (x - b1 * w1) - b2 * w2;
+    const T y   = (a0 * w0 + a1 * w1) + a2 * w2;
+    const T out = c0 * y + d0 * x;
+    lastOutput = out;
+    w2 = w1;
+    w1 = w0;
+    if (!std::isfinite(w0))
+        w0 = w1 = w2 = 0;
+    return out;
+}
+
+template <typename T>
+void BiQuad<T>::reset()
+{
+    w0 = w1 = w2 = 0;
+    lastOutput = 0;
+}
+
+template <typename T>
+void BiQuad<T>::setSampleRate(T rate)
+{
+    sampleRate = rate;
+    calcCoefficients();
+    reset();
+}
+
+template <typename T>
+void BiQuad<T>::initialize(T a0_, T a1_, T a2_, T b1_, T b2_, T c0_, T d0_)
+{
+    a0 = a0_; a1 = a1_; a2 = a2_;
+    b1 = b1_; b2 = b2_;
+    c0 = c0_; d0 = d0_;
+}
+
+template <typename T>
+void BiQuad<T>::setFrequency(T f)
+{
+    if (f == frequency)
+        return;
+    frequency = f;
+    calcCoefficients();
+}

@@ -1,0 +1,152 @@
+// Second-order high-pass sections and a Butterworth cascade of them.
+//
+//     ButterworthHPNthOrder<float> hp(4);     // two sections, Q 0.5411961 and 1.306563
+//     hp.setSampleRate(44100);
+//     hp.setFrequency(80);
+//     float y = hp.getNextSample(x);
+//
+// The cascade treats a cutoff of exactly 0 Hz as "no filter": while its
+// frequency is 0 it returns every input unchanged and leaves its sections
+// alone. (Designed at 0 Hz a section is a double pole at z = 1 cancelled by a
+// double zero; run in float, its state sums the input twice and grows
+// without bound until the output no longer resembles the input.)
+#pragma once
+
+#include "framework/core/memory.h"
+#include "framework/core/vec.h"
+#include "taliso/filter/biquad.h"
+#include "taliso/filter/lowpass.h"
+
+#include <cmath>
+
+template <typename T>
+class HighpassO2 : public BiQuad<T>
+{
+public:
+    using BiQuad<T>::sampleRate;
+    using BiQuad<T>::frequency;
+    using BiQuad<T>::a0; using BiQuad<T>::a1; using BiQuad<T>::a2;
+    using BiQuad<T>::b1; using BiQuad<T>::b2;
+
+    /// Recomputes unless q equals the stored quality factor.
+    virtual void setQualityFactor(T q);
+    void calcCoefficients() override;
+
+    static constexpr T nan = BiQuad<T>::nan;
+
+    T theta         = nan;    ///< cutoff in radians per sample
+    T qualityFactor = 0.707f;
+    T beta          = nan;
+    T gamma         = nan;
+    T d             = nan;    ///< 1 / qualityFactor
+};
+
+template <typename T>
+void HighpassO2<T>::setQualityFactor(T q)
+{
+    if (q == qualityFactor)
+        return;
+    qualityFactor = q;
+    calcCoefficients();
+}
+
+template <typename T>
+void HighpassO2<T>::calcCoefficients()
+{
+    constexpr long double twoPi = 2.0L * piExtended;
+    theta = static_cast<T>((twoPi * static_cast<long double>(frequency)) / static_cast<long double>(sampleRate));
+    d     = T(1) / qualityFactor;
+    const T s = std::sin(theta) * (d * T(0.5));
+    beta  = static_cast<T>((0.5 * static_cast<double>(T(1) - s)) / static_cast<double>(T(1) + s));
+    gamma = static_cast<T>(static_cast<double>(std::cos(theta)) * (static_cast<double>(beta) + 0.5));
+    const double t = static_cast<double>(gamma) + (static_cast<double>(beta) + 0.5);
+    a0 = static_cast<T>(0.5 * t);
+    a2 = a0;
+    a1 = -static_cast<T>(t);
+    b1 = T(-2) * gamma;
+    b2 = beta + beta;
+}
+
+template <typename T>
+class ButterworthHPNthOrder : public AudioEffect<T>
+{
+public:
+    using AudioEffect<T>::sampleRate;
+
+    /// order / 2 sections; an odd order adds no first-order section.
+    explicit ButterworthHPNthOrder(int order);
+    ~ButterworthHPNthOrder() override;
+    ButterworthHPNthOrder(const ButterworthHPNthOrder&)            = delete;
+    ButterworthHPNthOrder& operator=(const ButterworthHPNthOrder&) = delete;
+
+    /// The sections in order; the input itself while the cutoff is exactly 0 Hz.
+    T    getNextSample(T x) override;
+    void reset() override;
+    /// Does nothing at an unchanged rate; otherwise sets every section's rate,
+    /// which recomputes and clears it.
+    void setSampleRate(T rate) override;
+    /// Sets the cutoff and the Butterworth quality factors of every section;
+    /// nothing if f equals the stored frequency.
+    virtual void setFrequency(T f);
+
+    Vec<HighpassO2<T>*> sections;
+    int order;
+    T   frequency = BiQuad<T>::nan;
+};
+
+template <typename T>
+ButterworthHPNthOrder<T>::ButterworthHPNthOrder(int order_)
+    : sections(order_ >= 2 ? order_ / 2 : 0), order(order_)
+{
+    if (order >= 2)
+        for (HighpassO2<T>*& section : sections)
+            section = mallocNew<HighpassO2<T>>();
+}
+
+template <typename T>
+ButterworthHPNthOrder<T>::~ButterworthHPNthOrder()
+{
+    for (HighpassO2<T>* section : sections)
+        destroyFree(section);
+}
+
+template <typename T>
+T ButterworthHPNthOrder<T>::getNextSample(T x)
+{
+    if (frequency == 0)
+        return x;
+    for (HighpassO2<T>* section : sections)
+        x = section->getNextSample(x);
+    return x;
+}
+
+template <typename T>
+void ButterworthHPNthOrder<T>::reset()
+{
+    for (HighpassO2<T>* section : sections)
+        section->reset();
+}
+
+template <typename T>
+void ButterworthHPNthOrder<T>::setSampleRate(T rate)
+{
+    if (rate == sampleRate)
+        return;
+    sampleRate = rate;
+    for (HighpassO2<T>* section : sections)
+        section->setSampleRate(rate);
+}
+
+template <typename T>
+void ButterworthHPNthOrder<T>::setFrequency(T f)
+{
+    if (f == frequency)
+        return;
+    frequency = f;
+    // Allocates a few floats; called only when the cutoff changes.
+    const Vec<T> q = calculateQValuesForButterworth<T>(order);
+    for (int i = 0; i < sections.length(); ++i) {
+        sections[i]->setFrequency(f);
+        sections[i]->setQualityFactor(q[i]);
+    }
+}

@@ -1,0 +1,93 @@
+// Envelope detectors: a one-pole smoother with separate attack and release.
+//
+//     PeakDetector<float> peak;
+//     peak.setSampleRate(48000);
+//     peak.setEnvelope(10, 100);          // attack, release in ms
+//     float level = peak.detect(x);       // follows |x|
+//
+// With the default time constant 0.01 (log10 = -2) a time of t ms gives the
+// coefficient exp(-2 / n), n = t * rate / 1000 samples: over t the distance
+// between envelope and input shrinks to e^-2 of what it was. A time of 0 ms
+// gives 0: the envelope jumps to the input.
+//
+// A non-finite smoothing result (a NaN or infinite input, or coefficients
+// not yet set) leaves the envelope at 0 instead of poisoning it.
+#pragma once
+
+#include <cmath>
+#include <limits>
+
+template <typename T>
+class EnvelopeDetector
+{
+public:
+    EnvelopeDetector() { setTimeConstant(T(0.01)); }
+    virtual ~EnvelopeDetector() = default;
+
+    /// Stores the rate only; the next setEnvelope uses it.
+    virtual void setSampleRate(T rate) { sampleRate = rate; }
+    /// Stores log10(tc); the coefficients are not recomputed.
+    virtual void setTimeConstant(T tc);
+    /// Recomputes both coefficients from times in milliseconds, on every call.
+    virtual void setEnvelope(T attackMs, T releaseMs);
+    /// Feeds one sample; returns the new envelope.
+    virtual T    detect(T x);
+    virtual T    getEnvelope() { return envelope; }
+    /// Zeroes the envelope; coefficients and settings stay.
+    virtual void reset() { envelope = 0; }
+    /// The input stage of detect.
+    virtual T    processInput(T x) = 0;
+
+    static constexpr T nan = std::numeric_limits<T>::quiet_NaN();
+
+    T attackCoef        = nan;   ///< used while the input is above the envelope
+    T releaseCoef       = nan;   ///< used otherwise
+    T envelope          = 0;     ///< linear amplitude
+    T sampleRate        = nan;   ///< hertz
+    T log10TimeConstant = -2;
+
+private:
+    T coefficient(T ms) const;
+};
+
+/// Follows the absolute value of its input.
+template <typename T>
+class PeakDetector : public EnvelopeDetector<T>
+{
+public:
+    T processInput(T x) override { return std::abs(x); }
+};
+
+template <typename T>
+void EnvelopeDetector<T>::setTimeConstant(T tc)
+{
+    log10TimeConstant = static_cast<T>(std::log10(static_cast<long double>(tc)));
+}
+
+template <typename T>
+T EnvelopeDetector<T>::coefficient(T ms) const
+{
+    const double samples = static_cast<double>(ms * sampleRate) * 0.001;
+    return static_cast<T>(std::exp(static_cast<double>(log10TimeConstant) / samples));
+}
+
+template <typename T>
+void EnvelopeDetector<T>::setEnvelope(T attackMs, T releaseMs)
+{
+    attackCoef  = coefficient(attackMs);
+    releaseCoef = coefficient(releaseMs);
+}
+
+template <typename T>
+T EnvelopeDetector<T>::detect(T x)
+{
+    const T v  = processInput(x);
+    const T c  = v > envelope ? attackCoef : releaseCoef;
+    const T t1 = envelope * c;
+    const T t2 = (T(1) - c) * v;
+    T e = t2 + t1;
+    if (!std::isfinite(e))
+        e = 0;
+    envelope = e;
+    return e;
+}

@@ -1,0 +1,78 @@
+// Parameters shared between threads: host automation on one thread while the
+// editor adds, removes and destroys listeners on another and the audio thread
+// reads values. Run under ThreadSanitizer by the test script.
+#include "client/params.h"
+#include "main/client.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace {
+
+/// Counts its calls in a plain field: a call after removeListener() returned would
+/// race with the owner reading it (and with the listener's destruction).
+class CountingListener final : public IParameterListener
+{
+public:
+    void onParameterChanged(Parameter*) override { ++calls; }
+    void onBeginParameterEdit(Parameter*) override { ++calls; }
+    void onEndParameterEdit(Parameter*) override { ++calls; }
+    long calls = 0;
+};
+
+TEST(ParametersConcurrent, HostAutomationWhileListenersComeAndGo)
+{
+    MorvaneClient* client = makeClient<MorvaneClient>();
+    auto* threshold = dynamic_cast<FloatParameter*>(client->param(paramThreshold));
+    auto* onOff     = dynamic_cast<BoolParameter*>(client->param(paramOnOff));
+
+    CountingListener resident; // stays registered throughout
+    threshold->addListener(&resident);
+
+    std::atomic<bool> done{false};
+    std::atomic<long> oddValues{0};
+
+    std::thread host([&] {
+        for (int i = 0; i < 20000; ++i) {
+            threshold->setFromHost(i % 2 ? 0.25 : 0.75);
+            onOff->setFromHost(i % 2);
+        }
+        done = true;
+    });
+    std::thread audio([&] {
+        while (!done) {
+            const double v = threshold->valueAtomic();
+            if (v != -36.0 && v != -12.0 && v != -6.0)
+                ++oddValues;
+            (void)onOff->valueAtomic();
+        }
+    });
+
+    long removedCalls = 0;
+    while (!done) {
+        std::vector<std::unique_ptr<CountingListener>> batch;
+        for (int k = 0; k < 8; ++k) {
+            batch.push_back(std::make_unique<CountingListener>());
+            (k % 2 ? static_cast<Parameter*>(onOff) : threshold)->addListener(batch.back().get());
+        }
+        threshold->setFromGUI(-6.0); // the editor notifies too
+        for (int k = 0; k < 8; ++k) {
+            (k % 2 ? static_cast<Parameter*>(onOff) : threshold)->removeListener(batch[k].get());
+            removedCalls += batch[k]->calls; // read after removal, then destroyed
+        }
+    }
+    host.join();
+    audio.join();
+
+    EXPECT_EQ(oddValues.load(), 0) << "the audio thread saw a value that was never stored";
+    EXPECT_GE(resident.calls, 20000) << "the resident listener missed host notifications";
+    EXPECT_GE(removedCalls, 0);
+    threshold->removeListener(&resident);
+    destroyFree(client);
+}
+
+} // namespace

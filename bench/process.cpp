@@ -3,7 +3,7 @@
 //
 //     build/bench_process
 //
-// ns_per_frame is the time per stereo frame; realtime_x how many seconds of
+// per_frame is the time per stereo frame; realtime_x how many seconds of
 // 48 kHz stereo audio one second of processing covers.
 #include "client/params.h"
 #include "framework/core/fpmode.h"
@@ -55,8 +55,7 @@ void processSubBlocks(benchmark::State& state, std::initializer_list<Setting> se
     }
 
     const double frames = static_cast<double>(state.iterations()) * kFrames;
-    state.counters["ns_per_frame"] = benchmark::Counter(frames * 1e-9, benchmark::Counter::kIsRate |
-                                                                           benchmark::Counter::kInvert);
+    state.counters["per_frame"]  = benchmark::Counter(frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["realtime_x"] = benchmark::Counter(frames / kRate, benchmark::Counter::kIsRate);
     destroyFree(client);
 }

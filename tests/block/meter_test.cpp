@@ -8,8 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <functional>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -182,4 +184,33 @@ TEST_F(MeteredClientTest, EverySubBlockReadsTheParametersAtItsStart)
             ASSERT_EQ(out[c][i], in[c][i]) << "frame " << i << " of channel " << c
                                            << " did not pick up Wet/Dry 0 at the start of its sub-block";
     }
+}
+
+TEST_F(MeteredClientTest, ConcurrentEditorUseNeverBlocksTheMeterOrLosesTheEditor)
+{
+    // The audio thread hands levels over while another thread keeps taking and
+    // giving back the editor; afterwards the editor is free and teardown works.
+    start(2, 2);
+    std::atomic<bool> done{false};
+    std::atomic<int>  takenByOther{0};
+    std::thread       other([&] {
+        while (!done.load()) {
+            if (client->graphicsAcquire()) {
+                takenByOther.fetch_add(1);
+                client->graphicsRelease();
+            }
+        }
+    });
+    std::thread audio([&] {
+        FPControl audioMode;
+        for (int block = 0; block < 2000; ++block)
+            run(512, 0.3f);
+        done.store(true);
+    });
+    audio.join();
+    other.join();
+    EXPECT_GT(client->levels.size(), 0u) << "the meter never got the editor";
+    EXPECT_LE(client->levels.size(), 2000u);
+    EXPECT_NE(client->graphicsAcquire(), nullptr) << "the editor was left taken";
+    client->graphicsRelease();
 }

@@ -29,21 +29,6 @@ std::atomic<long>      gHeapCalls{0};
 std::atomic<long>      gAllocations{0};
 std::atomic<long>      gLocks{0};
 
-void countHeap(bool allocates)
-{
-    if (tAudioThread) {
-        gHeapCalls.fetch_add(1, std::memory_order_relaxed);
-        if (allocates)
-            gAllocations.fetch_add(1, std::memory_order_relaxed);
-    }
-}
-
-void countLock()
-{
-    if (tAudioThread)
-        gLocks.fetch_add(1, std::memory_order_relaxed);
-}
-
 /// What the audio thread did while it was marked.
 struct Counts
 {
@@ -69,6 +54,25 @@ Counts onAudioThread(Work&& work)
 // Default visibility, so that they reach the program's dynamic symbol table and
 // the plug-in binds to them.
 #define MORVANE_TEST_EXPORT __attribute__((visibility("default")))
+
+namespace {
+
+void countHeap(bool allocates)
+{
+    if (tAudioThread) {
+        gHeapCalls.fetch_add(1, std::memory_order_relaxed);
+        if (allocates)
+            gAllocations.fetch_add(1, std::memory_order_relaxed);
+    }
+}
+
+void countLock()
+{
+    if (tAudioThread)
+        gLocks.fetch_add(1, std::memory_order_relaxed);
+}
+
+} // namespace
 
 extern "C" {
 void* __libc_malloc(std::size_t);

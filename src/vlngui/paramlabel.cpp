@@ -22,11 +22,10 @@ int truncateToInt(float v)
 
 UIParamLabel::UIParamLabel(UIContext* context, FloatParameter* param, Font* font, RGBA color, int textSize,
                            bool decimals)
-    : UIElement(context, flagRaw), param_(param), color_(color), font_(font), textSize_(textSize)
+    : UIElement(context, flagRaw), param_(param), color_(color), font_(font), textSize_(textSize),
+      decimals_(decimals ? 2 : 0)
 {
-    param_->addListener(this);
-    if (!decimals)
-        decimals_ = 0;
+    param_->addListener(this); // every field is set: a notification may come at once, from any thread
     rebuildText();
     setDirtyWhole();
 }
@@ -36,7 +35,7 @@ UIParamLabel::UIParamLabel(UIContext* context, FloatParameter* param, Font* font
     : UIElement(context, flagRaw), param_(param), color_(color), font_(font), textSize_(textSize),
       decimals_(decimals), maxDigits_(maxDigits), separator_(separator)
 {
-    param_->addListener(this);
+    param_->addListener(this); // every field is set: a notification may come at once, from any thread
     rebuildText();
     setDirtyWhole();
 }

@@ -40,10 +40,10 @@ public:
 
         const std::uint32_t version = slot.version.load(std::memory_order_relaxed);
         slot.version.store(version + 1, std::memory_order_relaxed); // odd: being written
-        std::atomic_thread_fence(std::memory_order_release);
+        // Release stores: a reader that sees any new byte also sees the odd version.
         for (std::size_t i = 0; i < wordCount; ++i)
-            slot.words[i].store(words[i], std::memory_order_relaxed);
-        slot.length.store(static_cast<std::uint32_t>(length), std::memory_order_relaxed);
+            slot.words[i].store(words[i], std::memory_order_release);
+        slot.length.store(static_cast<std::uint32_t>(length), std::memory_order_release);
         slot.version.store(version + 2, std::memory_order_release);
         current_.store(target, std::memory_order_release);
     }
@@ -58,10 +58,10 @@ public:
             const std::uint32_t before = slot.version.load(std::memory_order_acquire);
             if (before & 1u)
                 continue; // the writer came round to this slot again; follow the index
+            // Acquire loads: having read a byte of a newer text, the check below sees its version.
             for (std::size_t i = 0; i < wordCount; ++i)
-                words[i] = slot.words[i].load(std::memory_order_relaxed);
-            length = slot.length.load(std::memory_order_relaxed);
-            std::atomic_thread_fence(std::memory_order_acquire);
+                words[i] = slot.words[i].load(std::memory_order_acquire);
+            length = slot.length.load(std::memory_order_acquire);
             if (slot.version.load(std::memory_order_relaxed) == before)
                 break;
         }

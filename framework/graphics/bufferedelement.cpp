@@ -1,5 +1,7 @@
 #include "framework/graphics/bufferedelement.h"
 
+#include "framework/graphics/blend.h"
+
 #include <cstring>
 
 UIBufferedElementRaw::UIBufferedElementRaw(UIContext* context, unsigned flags) : UIElement(context, flags) {}
@@ -42,23 +44,15 @@ void UIBufferedElementRaw::onDrawRaw(ImageRef rawMap, std::span<const Box> dirty
                           ImageRefL8{w, h, static_cast<long>(w), opacity_.ptr()});
     }
 
-    // (c × o + d × (255 − o)) / 255, truncated: the product by 32897 and the
-    // shift by 23 give the quotient exactly for every 8-bit pair.
-    auto blend = [](unsigned c, unsigned d, unsigned o) -> std::uint8_t {
-        return static_cast<std::uint8_t>(((c * o + d * (255u - o)) * 32897u) >> 23);
-    };
+    // (c × o + d × (255 − o)) / 255, truncated, on every channel.
     for (const Box& r : dirtyRects) {
         for (int y = r.minY; y < r.maxY; ++y) {
             const RGBA*         src = colour_.ptr() + static_cast<long>(y) * w;
             const std::uint8_t* op  = opacity_.ptr() + static_cast<long>(y) * w;
             RGBA*               dst = rawMap.row(y);
             for (int x = r.minX; x < r.maxX; ++x) {
-                const unsigned o = op[x];
-                if (o == 0)
-                    continue;
-                const RGBA s = src[x];
-                RGBA&      d = dst[x];
-                d = RGBA(blend(s.r, d.r, o), blend(s.g, d.g, o), blend(s.b, d.b, o), blend(s.a, d.a, o));
+                if (op[x] != 0)
+                    blendChannels(dst[x], src[x], op[x]);
             }
         }
     }

@@ -134,6 +134,7 @@ const UIElement* UIContext::cursorElement(const UIElement* e) const
 
 void UIContext::forget(UIElement* element) noexcept
 {
+    dirtyListRaw_.forget(element);
     if (dragged_ == element)
         dragged_ = nullptr;
     if (focused_ == element)

@@ -84,15 +84,8 @@ void UIElement::animate(double dt, double time)
         c->animate(dt, time);
 }
 
-void UIElement::setDirtyWhole()
-{
-    context_->dirtyListRaw().addRect(position());
-}
+void UIElement::setDirtyWhole() { context_->dirtyListRaw().addElementWhole(this); }
 
-void UIElement::setDirty(Box localRect)
-{
-    const Box p = position();
-    context_->dirtyListRaw().addRect(localRect.translate(p.minX, p.minY).intersection(p));
-}
+void UIElement::setDirty(Box localRect) { context_->dirtyListRaw().addElementArea(this, localRect); }
 
 void UIElement::onDrawRaw(ImageRef, std::span<const Box>) {}

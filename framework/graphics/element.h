@@ -76,8 +76,8 @@ enum class Key : int
 };
 
 /// A box that one thread writes while others read it, always whole: a reader
-/// never sees half of an old box and half of a new one, and never blocks for
-/// longer than a writer takes to store four integers.
+/// never sees half of an old box and half of a new one; it retries while a
+/// store of four integers is under way.
 class SharedBox
 {
 public:
@@ -178,7 +178,8 @@ public:
 
     // ---- dirty marking (any thread) -----------------------------------------
 
-    /// Puts the whole box in the editor's dirty list.
+    /// Puts the whole box in the editor's dirty list. Reads no box and never
+    /// allocates, so the audio thread may call it.
     virtual void setDirtyWhole();
 
     /// Puts `localRect` (element-local, clipped to the box) in the dirty list.

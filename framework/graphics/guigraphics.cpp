@@ -9,6 +9,10 @@
 
 namespace {
 
+/// Below this many pixels a wave is drawn on the redrawing thread alone: waking
+/// the workers would cost more than it saves.
+constexpr long minPixelsForWorkers = 16384;
+
 int defaultDrawWorkerCount()
 {
     const int processors = static_cast<int>(std::thread::hardware_concurrency());
@@ -136,16 +140,35 @@ std::span<const Box> GUIGraphics::redrawDirtyAreas()
 
     // Waves: an element draws one wave after the latest earlier element whose box
     // meets its own, so overlapping elements keep their order and never draw at
-    // the same time, and elements of one wave never overlap.
+    // the same time, and elements of one wave never overlap. The waves are searched
+    // from the latest down, each skipped at once when its bounds miss the box.
     int waveCount = 0;
     for (int i = 0; i < drawList_.length(); ++i) {
         DrawItem& item = drawList_[i];
         int wave = 0;
-        for (int j = 0; j < i; ++j)
-            if (drawList_[j].wave >= wave && drawList_[j].drawnBox.intersects(item.drawnBox))
-                wave = drawList_[j].wave + 1;
-        item.wave = wave;
-        waveCount = std::max(waveCount, wave + 1);
+        for (int w = waveCount - 1; w >= 0 && wave == 0; --w) {
+            if (!waveBounds_[w].intersects(item.drawnBox))
+                continue;
+            for (int j = waveLast_[w]; j >= 0; j = drawList_[j].previousInWave)
+                if (drawList_[j].drawnBox.intersects(item.drawnBox)) {
+                    wave = w + 1;
+                    break;
+                }
+        }
+        if (wave == waveCount) {
+            waveLast_.resize(waveCount + 1);
+            waveBounds_.resize(waveCount + 1);
+            wavePixels_.resize(waveCount + 1);
+            waveLast_[wave]   = -1;
+            waveBounds_[wave] = Box();
+            wavePixels_[wave] = 0;
+            ++waveCount;
+        }
+        item.wave           = wave;
+        item.previousInWave = waveLast_[wave];
+        waveLast_[wave]     = i;
+        waveBounds_[wave]   = waveBounds_[wave].expand(item.drawnBox);
+        wavePixels_[wave] += item.pixels;
     }
 
     // Group by wave (counting sort keeps the pre-order inside each wave).
@@ -170,7 +193,7 @@ std::span<const Box> GUIGraphics::redrawDirtyAreas()
     }
     for (int w = 0; w < waveCount; ++w) {
         const int first = waveStarts_[w], count = waveStarts_[w + 1] - first;
-        if (workers > 0)
+        if (workers > 0 && wavePixels_[w] >= minPixelsForWorkers)
             pool_->parallelFor(count, [this, first](int k) { drawElement(waveOrder_[first + k]); });
         else
             for (int k = 0; k < count; ++k)
@@ -191,8 +214,12 @@ void GUIGraphics::collectDrawList(UIElement* e)
                 if (!r.empty())
                     localRects_.pushBack(r.translate(-b.minX, -b.minY));
             }
-            if (localRects_.length() > first)
-                drawList_.pushBack(DrawItem{e, drawn, first, localRects_.length() - first, 0});
+            if (localRects_.length() > first) {
+                long pixels = 0;
+                for (int k = first; k < localRects_.length(); ++k)
+                    pixels += static_cast<long>(localRects_[k].width()) * localRects_[k].height();
+                drawList_.pushBack(DrawItem{e, drawn, first, localRects_.length() - first, pixels, 0, -1});
+            }
         }
     }
     for (int i = 0; i < e->childCount(); ++i)

@@ -22,6 +22,11 @@
 //     };
 //     void* window = editor->openUI(hostWindow);   // X11 child window
 //     HeadlessWindow* h = editor->openUIHeadless(); // or render into a picture
+//
+// Threads: the tree is built, opened and closed on one thread (the host's);
+// while a window is open its events, its timer and the redraw run on the
+// window's thread (the caller's for a headless window), the drawing also on
+// the workers; marking dirty and reading boxes are safe from any thread.
 #pragma once
 
 #include "framework/core/vec.h"
@@ -62,7 +67,9 @@ class GUIGraphics : private GUIGraphicsContextHolder,
 public:
     GUIGraphics(SizeConstraints sizeConstraints, unsigned flags);
 
-    /// Closes the window if one is open, then destroys the tree.
+    /// Closes the window if one is open, then destroys the tree. An editor whose
+    /// drawing uses members of its own (a font, pictures) calls closeUI() first in
+    /// its own destructor: the window's thread may be drawing until it returns.
     ~GUIGraphics() override;
 
     // ---- what the client sees -----------------------------------------------
@@ -131,7 +138,9 @@ private:
         Box        drawnBox;   // the box clipped to the window
         int        firstRect;  // into localRects_
         int        rectCount;
+        long       pixels;     // in the rectangles
         int        wave;
+        int        previousInWave; // the item before it in its wave, -1 for none
     };
 
     SizeConstraints sizeConstraints_;
@@ -149,4 +158,7 @@ private:
     Vec<DrawItem> drawList_;
     Vec<int>      waveOrder_;  // indices into drawList_, grouped by wave
     Vec<int>      waveStarts_, waveFill_;
+    Vec<int>      waveLast_;   // per wave: its latest item
+    Vec<Box>      waveBounds_; // per wave: the box around its items
+    Vec<long>     wavePixels_; // per wave: the pixels its items draw
 };

@@ -27,44 +27,56 @@ void ThreadPool::run(int count, ItemFunction function, void* context)
             function(context, i);
         return;
     }
+    Loop loop;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        function_ = function;
-        context_  = context;
-        count_    = count;
-        next_.store(0);
-        busy_ = static_cast<int>(workers_.size());
-        ++generation_;
+        loop = Loop{function, context, count, loop_.generation + 1};
+        loop_ = loop;
+        finished_.store(0);
+        next_.store(static_cast<std::uint64_t>(loop.generation) << 32);
     }
     wake_.notify_all();
-    takeItems();
+    takeItems(loop);
+    // The last items are usually a few microseconds from done: yield for a while
+    // before sleeping, since waking up again costs far more on a busy machine.
+    for (int i = 0; i < 2000 && finished_.load() != count; ++i)
+        std::this_thread::yield();
     std::unique_lock<std::mutex> lock(mutex_);
-    done_.wait(lock, [this] { return busy_ == 0; });
+    done_.wait(lock, [&] { return finished_.load() == count; });
 }
 
-void ThreadPool::takeItems()
+void ThreadPool::takeItems(const Loop& loop)
 {
+    const std::uint64_t mine = static_cast<std::uint64_t>(loop.generation) << 32;
+    std::uint64_t       next = next_.load();
     for (;;) {
-        const int i = next_.fetch_add(1);
-        if (i >= count_)
+        if ((next & ~0xFFFFFFFFull) != mine || static_cast<int>(next & 0xFFFFFFFFull) >= loop.count)
+            return; // another loop's, or none left
+        if (!next_.compare_exchange_weak(next, next + 1))
+            continue; // `next` holds the fresh value
+        loop.function(loop.context, static_cast<int>(next & 0xFFFFFFFFull));
+        if (finished_.fetch_add(1) + 1 == loop.count) {
+            std::lock_guard<std::mutex> lock(mutex_); // the caller may be about to wait
+            done_.notify_one();
             return;
-        function_(context_, i);
+        }
+        next = next_.load();
     }
 }
 
 void ThreadPool::workerLoop()
 {
     unsigned seen = 0;
-    std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-        wake_.wait(lock, [&] { return stopping_ || generation_ != seen; });
-        if (stopping_)
-            return;
-        seen = generation_;
-        lock.unlock();
-        takeItems();
-        lock.lock();
-        if (--busy_ == 0)
-            done_.notify_one();
+        Loop loop;
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            wake_.wait(lock, [&] { return stopping_ || loop_.generation != seen; });
+            if (stopping_)
+                return;
+            loop = loop_;
+            seen = loop.generation;
+        }
+        takeItems(loop);
     }
 }

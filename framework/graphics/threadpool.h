@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -38,20 +39,28 @@ public:
 private:
     using ItemFunction = void (*)(void* context, int index);
 
+    /// One posted loop, as a worker copies it under the lock.
+    struct Loop
+    {
+        ItemFunction function = nullptr;
+        void*        context  = nullptr;
+        int          count    = 0;
+        unsigned     generation = 0;
+    };
+
     void run(int count, ItemFunction function, void* context);
     void workerLoop();
-    void takeItems();
+    void takeItems(const Loop& loop);
 
     std::vector<std::thread> workers_;
     std::mutex               mutex_;
     std::condition_variable  wake_, done_;
-    bool                     stopping_   = false; // under mutex_
-    unsigned                 generation_ = 0;     // under mutex_: a new loop was posted
-    int                      busy_       = 0;     // under mutex_: workers inside the loop
+    bool                     stopping_ = false; // under mutex_
+    Loop                     loop_;             // under mutex_: the latest loop posted
 
-    // the loop being run; written under mutex_ before the workers are woken
-    ItemFunction     function_ = nullptr;
-    void*            context_  = nullptr;
-    int              count_    = 0;
-    std::atomic<int> next_{0};
+    // The next item to take: the loop's generation in the high 32 bits, the item's
+    // index in the low 32, so that a worker late for a finished loop can never take
+    // an item of the next one.
+    std::atomic<std::uint64_t> next_{0};
+    std::atomic<int>           finished_{0}; // items of the current loop done
 };

@@ -336,7 +336,7 @@ std::intptr_t VSTClient::editGetRect(void* ptr)
 {
     if (!ptr)
         return 0;
-    std::lock_guard<std::recursive_mutex> lock(controlMutex_);
+    std::lock_guard<std::mutex> lock(editorWindowMutex_);
     IGraphics* graphics = client_->graphics();
     if (!graphics)
         return 0;
@@ -351,14 +351,17 @@ std::intptr_t VSTClient::editOpen(void* parentWindow)
 {
     if (!parentWindow)
         return 0;
-    std::lock_guard<std::recursive_mutex> lock(controlMutex_);
+    // Opening and closing wait for the editor's own thread; they take a lock of their
+    // own, so a host that answers an editor callback by calling the dispatcher from
+    // that thread cannot deadlock against them.
+    std::lock_guard<std::mutex> lock(editorWindowMutex_);
     IGraphics* graphics = client_->graphics();
     return graphics && graphics->openUI(parentWindow) ? 1 : 0;
 }
 
 std::intptr_t VSTClient::editClose()
 {
-    std::lock_guard<std::recursive_mutex> lock(controlMutex_);
+    std::lock_guard<std::mutex> lock(editorWindowMutex_);
     IGraphics* graphics = client_->graphicsIfCreated();
     if (!graphics)
         return 0;

@@ -87,7 +87,8 @@ private:
     HostCallbackFunction hostCallback_;
 
     // control thread: the configuration the host asked for
-    std::recursive_mutex controlMutex_;
+    std::recursive_mutex controlMutex_;      // program, configuration and processing opcodes
+    std::mutex           editorWindowMutex_; // editor creation, size, opening and closing
     double               sampleRate_ = 44100.0;
     int                  blockSize_  = 512;
     LegalIO              layout_;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -83,6 +84,41 @@ TEST(CompressorGain, InfiniteRatioUsesTheFullSlope)
     Compressor<float> comp;
     comp.infiniteRatio = true;
     EXPECT_EQ(comp.calcCompressorGain(0, -6, 4, 0), gainFor(-6.0f)) << "everything above the threshold is removed";
+}
+
+/// Every float exponent from -0 down to -4.8, the gain curve's whole range,
+/// visited with the given stride through the bit patterns.
+template <typename Check>
+void forExponents(unsigned stride, Check check)
+{
+    const unsigned lowest = std::bit_cast<unsigned>(-4.8f);
+    for (unsigned bits = std::bit_cast<unsigned>(-0.0f); bits <= lowest; bits += stride)
+        check(std::bit_cast<float>(bits));
+    check(-4.8f);
+    check(0.0f);
+}
+
+void expectPowerOfTenAsPowl(unsigned stride)
+{
+    int mismatches = 0;
+    forExponents(stride, [&](float e) {
+        const float expected = static_cast<float>(std::pow(10.0L, static_cast<long double>(e)));
+        if (powerOfTen(e) != expected && ++mismatches <= 5)
+            ADD_FAILURE() << "10^" << e << " differs from the extended-precision power";
+    });
+    EXPECT_EQ(mismatches, 0);
+}
+
+TEST(CompressorGain, PowerOfTenMatchesTheExtendedPowerAcrossTheRange)
+{
+    expectPowerOfTenAsPowl(10007); // about 108 000 exponents spread over the range
+}
+
+// Every one of the 1.08e9 exponents; about 6 minutes. Run with
+// --gtest_also_run_disabled_tests after touching powerOfTen.
+TEST(CompressorGain, DISABLED_PowerOfTenMatchesTheExtendedPowerForEveryExponent)
+{
+    expectPowerOfTenAsPowl(1);
 }
 
 // ---- detection and linking ------------------------------------------------
@@ -234,13 +270,13 @@ TEST(MorvaneCompressor, UnchangedSampleRateKeepsFilterAndEnvelope)
 
 // ---- recovery from non-finite input ---------------------------------------
 
-/// Both compressors hear a 440 Hz tone through an 80 Hz detector high-pass,
-/// with 5 ms attack and 50 ms release.
-void realistic(MorvaneCompressor<float>& c, bool feedForward)
+/// A compressor hearing a 440 Hz tone through its detector high-pass, with
+/// 5 ms attack and 50 ms release.
+void realistic(MorvaneCompressor<float>& c, bool feedForward, float cutoff = 80)
 {
     c.setSampleRate(44100);
     c.setParams(5, 50, -20, 4, 6);
-    c.setDetectorHighpass(80);
+    c.setDetectorHighpass(cutoff);
     c.setDetectorMode(feedForward);
 }
 
@@ -248,23 +284,28 @@ float tone(int n) { return 0.5f * static_cast<float>(std::sin(2 * std::numbers::
 
 TEST(MorvaneCompressor, NonFiniteSampleCostsOneSampleThenCompressesAsFromRest)
 {
-    for (bool feedForward : {true, false})
-        for (float bad : {notANumber, infinity, -infinity}) {
-            SCOPED_TRACE(::testing::Message() << (feedForward ? "feed-forward, " : "feedback, ") << bad);
-            MorvaneCompressor<float> c, rest;
-            realistic(c, feedForward);
-            realistic(rest, feedForward);
-            for (int n = 0; n < 4410; ++n)
-                c.getNextSample(tone(n));
-            c.getNextSample(bad);
-            EXPECT_EQ(c.detector->getEnvelope(), 0.0f) << "the envelope must not keep the bad value";
-            for (int n = 0; n < 4410; ++n) {
-                const float y = c.getNextSample(tone(n));
-                ASSERT_TRUE(std::isfinite(y)) << "sample " << n << " after the bad input";
-                ASSERT_EQ(y, rest.getNextSample(tone(n))) << "sample " << n << " differs from a fresh compressor";
+    // At 0 Hz the bad sample reaches the detector directly; at 80 Hz it
+    // passes the high-pass sections first.
+    for (float cutoff : {0.0f, 80.0f})
+        for (bool feedForward : {true, false})
+            for (float bad : {notANumber, infinity, -infinity}) {
+                SCOPED_TRACE(::testing::Message() << cutoff << " Hz, " << (feedForward ? "feed-forward, " : "feedback, ")
+                                                  << bad);
+                MorvaneCompressor<float> c, rest;
+                realistic(c, feedForward, cutoff);
+                realistic(rest, feedForward, cutoff);
+                for (int n = 0; n < 4410; ++n)
+                    c.getNextSample(tone(n));
+                c.getNextSample(bad);
+                EXPECT_EQ(c.detector->getEnvelope(), 0.0f) << "the envelope must not keep the bad value";
+                for (int n = 0; n < 4410; ++n) {
+                    const float y = c.getNextSample(tone(n));
+                    ASSERT_TRUE(std::isfinite(y)) << "sample " << n << " after the bad input";
+                    ASSERT_EQ(y, rest.getNextSample(tone(n))) << "sample " << n << " differs from a fresh compressor";
+                }
+                EXPECT_LT(c.calcCompressorGain(c.detectedLevel(), -20, 4, 6), 0.7f)
+                    << "it must be compressing again (over 3 dB)";
             }
-            EXPECT_LT(c.calcCompressorGain(c.detectedLevel(), -20, 4, 6), 0.7f) << "it must be compressing again (over 3 dB)";
-        }
 }
 
 TEST(MorvaneCompressor, HugeFiniteSampleHoldsTheGainDownOnlyForTheRelease)

@@ -48,7 +48,7 @@ private:
 class BlendElement : public UIElement
 {
 public:
-    BlendElement(UIContext* context, RGBA colour) : UIElement(context, flagRaw), colour_(colour) {}
+    BlendElement(UIContext* context, RGBA colour, unsigned flags = flagRaw) : UIElement(context, flags), colour_(colour) {}
 
     void onDrawRaw(ImageRef raw, std::span<const Box> dirtyRects) override
     {

@@ -19,6 +19,20 @@
 #include "taliso/util/functions.h"
 
 #include <cmath>
+#include <type_traits>
+
+/// 10^exponent in extended precision, rounded to T. For float, exp10l rounds
+/// to the same float as powl(10, exponent) for every exponent in [-4.8, 0],
+/// the whole range of the gain curve (checked exhaustively, every float),
+/// at about a tenth of powl's cost; other types use powl.
+template <typename T>
+T powerOfTen(T exponent)
+{
+    if constexpr (std::is_same_v<T, float>)
+        return static_cast<T>(exp10l(static_cast<long double>(exponent)));
+    else
+        return static_cast<T>(std::pow(10.0L, static_cast<long double>(exponent)));
+}
 
 template <typename T>
 class Compressor : public DynamicsProcessor<T>
@@ -89,6 +103,5 @@ T Compressor<T>::calcCompressorGain(T level, T threshold_, T ratio_, T knee_)
         gainDb = 0;
     if (static_cast<double>(gainDb) < -96.0)
         gainDb = T(-96);
-    const T exponent = gainDb / T(20);
-    return static_cast<T>(std::pow(10.0L, static_cast<long double>(exponent)));
+    return powerOfTen(gainDb / T(20));
 }

@@ -1,0 +1,35 @@
+// UIBitmap: one picture blended into the raw layer at the element's own
+// position and size, without scaling; it handles no mouse input. The picture
+// is not owned: its creator keeps it alive as long as the element and frees it.
+//
+//     auto* caps = mallocNew<UIBitmap>(context(), knobCapsPicture);
+//     addChild(caps);
+//     caps->setPosition(Box(0, 0, 1241, 671));
+#pragma once
+
+#include "framework/graphics/element.h"
+
+#include <span>
+
+class UIContext;
+
+/// Blends `picture` over `raw` inside each dirty rectangle with a positive size,
+/// the picture's pixel (x, y) over the raw pixel (x, y) by the picture's alpha,
+/// alpha channel included (the picture blend). Pixels outside the picture are
+/// left as they are.
+void blendPictureInto(ImageRef raw, std::span<const Box> dirtyRects, const OwnedImage& picture);
+
+class UIBitmap : public UIElement
+{
+public:
+    /// A raw-layer element showing `picture`; its box comes from the parent's layout.
+    UIBitmap(UIContext* context, const OwnedImage* picture);
+
+    /// Blends the picture into the dirty rectangles.
+    void onDrawRaw(ImageRef rawMap, std::span<const Box> dirtyRects) override;
+
+    const OwnedImage* picture() const noexcept { return picture_; }
+
+private:
+    const OwnedImage* picture_;
+};

@@ -71,13 +71,14 @@ void UIParamLabel::rebuildText()
 {
     std::lock_guard<std::mutex> lock(rebuildMutex_);
     const Text fresh = paramString();
-    text_.publish(fresh.view());
+    text_.store(fresh.view());
 }
 
 UIParamLabel::Text UIParamLabel::text() const
 {
     Text copy;
-    copy.length = static_cast<int>(text_.read(copy.chars).size());
+    copy.length = text_.load(copy.chars);
+    copy.chars[copy.length] = '\0';
     return copy;
 }
 

@@ -3,7 +3,8 @@
 // side pushes (and may wait for the lock); the other side pops with
 // tryPopFront(), which never waits: when the lock is busy it reports an empty
 // queue, and since a push holding the lock has not finished yet, its message
-// simply belongs to the next pop.
+// simply belongs to the next pop. While nothing has been pushed since the queue
+// last ran empty, tryPopFront() does not touch the lock at all.
 //
 //     LockedQueue<ResetMessage, 16> queue;
 //     queue.pushBack(message);                  // control thread
@@ -14,6 +15,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <mutex>
 #include <type_traits>
@@ -35,6 +37,7 @@ public:
         }
         items_[(head_ + count_) % Capacity] = message;
         ++count_;
+        pending_.store(true, std::memory_order_release);
     }
 
     /// Takes the oldest message, waiting for the lock. False when empty.
@@ -48,6 +51,8 @@ public:
     /// lock is busy.
     bool tryPopFront(T& message)
     {
+        if (!pending_.load(std::memory_order_acquire))
+            return false;
         std::unique_lock<std::mutex> lock(mutex_, std::try_to_lock);
         return lock.owns_lock() && takeLocked(message);
     }
@@ -60,6 +65,8 @@ private:
         message = items_[head_];
         head_ = (head_ + 1) % Capacity;
         --count_;
+        if (count_ == 0)
+            pending_.store(false, std::memory_order_relaxed);
         return true;
     }
 
@@ -67,4 +74,5 @@ private:
     std::array<T, Capacity>   items_{};
     std::size_t               head_  = 0;
     std::size_t               count_ = 0;
+    std::atomic<bool>         pending_{false}; // set by every push, cleared (under the lock) when empty
 };

@@ -2,11 +2,25 @@
 // layouts 1-1, 1-2, 2-1 and 2-2, publishes the twelve parameters, reports no
 // latency and processes at most 512 frames per call.
 //
-// Audio: for now processAudio copies each input to its output and zeroes the
-// outputs that have no input; the compressor chain replaces it.
+// Audio: every channel runs
+//
+//     input-level detector <- x
+//     x -> drive stage -> compressor -> y
+//     auto-gain detector  <- |x| / |y|          (its envelope: the automatic makeup)
+//     out = x * dry + (makeup * y) * mix
+//
+// with two channels' objects always present, whatever the layout. The two
+// compressors are linked, so each hears the mean of both detectors. "on/off"
+// false copies the input and lets the level detectors hear silence. Once per
+// sub-block the mean input level goes to the editor's meter, when the editor
+// can be taken without waiting.
 #pragma once
 
 #include "framework/client/client.h"
+
+template <typename T> class MorvaneCompressor;
+template <typename T> class PeakDetector;
+class Tube;
 
 /// Parameter indices, shared by the processing and the editor.
 enum MorvaneParam : int
@@ -29,7 +43,9 @@ enum MorvaneParam : int
 class MorvaneClient : public Client
 {
 public:
+    /// Makes both channels' objects; the first reset configures them.
     MorvaneClient();
+    /// Destroys every per-channel object, then the lists.
     ~MorvaneClient() override;
 
     PluginInfo      buildPluginInfo() const override;
@@ -38,6 +54,25 @@ public:
     int             maxFramesInProcess() const override { return 512; }
     int             latencySamples(double sampleRate) const override;
 
+    /// Sets every object's sample rate (only the rate is used) and links the
+    /// compressors. Envelopes, and filter states at an unchanged rate, survive.
     void reset(double sampleRate, int maxFrames, int numInputs, int numOutputs) override;
+    /// One sub-block: parameters read once, without locks, at its start.
     void processAudio(const float* const* inputs, float** outputs, int frames, const TimeInfo& timeInfo) override;
+
+protected:
+    /// Audio thread, once per sub-block while the editor is held: hands it the
+    /// mean input level (linear amplitude). The editor's meter update goes here.
+    virtual void sendMeterLevel(IGraphics& editor, float level);
+
+private:
+    static constexpr int numChannels = 2;
+
+    void handOverMeterLevel();
+
+    // One entry per channel, made in the constructor, never added or removed.
+    Vec<MorvaneCompressor<float>*> compressors_;
+    Vec<PeakDetector<float>*>      inputLevelDetectors_;
+    Vec<PeakDetector<float>*>      autoGainDetectors_;
+    Vec<Tube*>                     driveStages_;
 };

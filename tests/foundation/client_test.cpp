@@ -259,8 +259,9 @@ TEST_F(MorvaneClientData, FreshParametersHoldTheirDefaults)
         << "Attack's minimum is the 32-bit float nearest 0.001";
 }
 
-TEST_F(MorvaneClientData, UntilTheCompressorLandsAudioIsCopiedAndSpareOutputsAreSilent)
+TEST_F(MorvaneClientData, BypassedAudioIsCopiedAndSpareOutputsAreSilent)
 {
+    client->setParameterFromHost(paramOnOff, 0.0);
     const float in0[3] = {0.5f, -1.0f, 2.0f};
     const float* inputs[1] = {in0};
     float        out0[3], out1[3] = {9, 9, 9};

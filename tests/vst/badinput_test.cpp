@@ -99,6 +99,7 @@ TEST(BadInput, ProcessCallsWithMissingBuffersOrNoFrames)
     float* partialIns[2] = {in, nullptr};
     float* outs[2]       = {out0, out1};
     float* partialOuts[2] = {nullptr, out1};
+    plugin.set(11, 0.0f); // bypassed: the output is the input
 
     e->processReplacing(e, nullptr, outs, 64); // no inputs at all: silence in
     EXPECT_EQ(out0[10], 0.0f);

@@ -1,0 +1,66 @@
+// The audio thread's meter update allocates nothing: neither the C heap's
+// in-use figures nor the count of C++ allocations move while the display
+// turns levels into meter points and marks itself dirty, for every kind of
+// level, once the editor exists.
+#include "inputoutputdisplay.h"
+#include "widgetfixture.h"
+
+#include <malloc.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <limits>
+#include <new>
+
+namespace {
+std::atomic<long> cxxAllocations{0};
+}
+
+void* operator new(std::size_t size)
+{
+    cxxAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+struct HeapUse
+{
+    std::size_t inUse, mapped;
+    long        cxx;
+
+    static HeapUse now()
+    {
+        const struct mallinfo2 info = mallinfo2();
+        return HeapUse{info.uordblks, info.hblkhd, cxxAllocations.load()};
+    }
+    bool operator==(const HeapUse&) const = default;
+};
+
+} // namespace
+
+TEST(MeterAllocations, UpdateMeterAllocatesNothing)
+{
+    ClientWithHost owner;
+    TestRoot*      root = mallocNew<TestRoot>(editorWidth, editorHeight);
+    auto*          display = mallocNew<UIInputOutputDisplay>(root->context(), owner.client);
+    root->addChild(display);
+    display->setPosition(displayBox);
+    display->recalcPoints();
+
+    constexpr float levels[] = {0.0f, 0.1f, 1.0f, 2.0f, 1e-6f, -1.0f, std::numeric_limits<float>::quiet_NaN(),
+                                std::numeric_limits<float>::infinity()};
+    const HeapUse before = HeapUse::now();
+    for (int round = 0; round < 100; ++round)
+        for (float level : levels)
+            display->updateMeter(level);
+    const HeapUse after = HeapUse::now();
+    EXPECT_EQ(after.cxx, before.cxx) << "updateMeter made C++ allocations";
+    EXPECT_EQ(after.inUse, before.inUse) << "updateMeter took memory from the C heap";
+    EXPECT_EQ(after.mapped, before.mapped) << "updateMeter mapped memory";
+    destroyFree(root);
+}

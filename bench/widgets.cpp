@@ -119,7 +119,7 @@ void BM_ReadoutTextRebuild(benchmark::State& state)
     label.setPosition(Box(401, 289, 495, 324));
     int i = 0;
     for (auto _ : state) {
-        label.onParameterChanged(release); // format, publish, mark dirty
+        label.onParameterChanged(release); // format, store, mark dirty
         if (++i == 200) {
             editor.context.dirtyListRaw().clear();
             i = 0;

@@ -2,9 +2,12 @@
 
 UIGainKnob::UIGainKnob(UIContext* context, FloatParameter* param, OwnedImage* filmstrip, int frameCount,
                        float sensitivity)
-    : UIFilmstripKnob(context, param, filmstrip, frameCount, sensitivity)
+    : UIFilmstripKnob(DeferListening(), context, param, filmstrip, frameCount, sensitivity)
 {
+    startListening();
 }
+
+UIGainKnob::~UIGainKnob() { stopListening(); }
 
 void UIGainKnob::setDisabled(bool disabled)
 {

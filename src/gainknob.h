@@ -4,6 +4,10 @@
 // frame at half opacity: each pixel's weight is its alpha × 0.5, truncated.
 //
 //     gainKnob->setDisabled(!autoGain->value());   // any thread
+//
+// It joins its parameter's listeners only once it is completely built and
+// leaves them first thing in its destruction, so a notification from another
+// thread never meets the object while its dynamic type changes.
 #pragma once
 
 #include "flatwidgets/flatknob.h"
@@ -13,6 +17,7 @@ class UIGainKnob : public UIFilmstripKnob
 public:
     UIGainKnob(UIContext* context, FloatParameter* param, OwnedImage* filmstrip, int frameCount,
                float sensitivity = 0.25f);
+    ~UIGainKnob() override;
 
     /// Stores the state and marks the knob dirty, every time (any thread).
     virtual void setDisabled(bool disabled);

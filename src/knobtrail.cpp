@@ -9,8 +9,8 @@ UIKnobTrail::UIKnobTrail(UIContext* context, FloatParameter* param)
     : UIElement(context, flagRaw | flagAnimated), param_(param)
 {
     sensitivity_ = 0.25f;
-    param_->addListener(this);
     clearCrosspoints();
+    param_->addListener(this); // last: a notification may come at once, from any thread
 }
 
 UIKnobTrail::~UIKnobTrail() { param_->removeListener(this); }

@@ -8,14 +8,22 @@
 
 UIFilmstripKnob::UIFilmstripKnob(UIContext* context, FloatParameter* param, OwnedImage* filmstrip, int frameCount,
                                  float sensitivity)
+    : UIFilmstripKnob(DeferListening(), context, param, filmstrip, frameCount, sensitivity)
+{
+    startListening();
+}
+
+UIFilmstripKnob::UIFilmstripKnob(DeferListening, UIContext* context, FloatParameter* param, OwnedImage* filmstrip,
+                                 int frameCount, float sensitivity)
     : UIElement(context, flagRaw), param_(param), filmstrip_(filmstrip), frameCount_(frameCount),
       sensitivity_(sensitivity)
 {
-    param_->addListener(this);
-    disabled_.store(false, std::memory_order_relaxed);
 }
 
-UIFilmstripKnob::~UIFilmstripKnob() { param_->removeListener(this); }
+UIFilmstripKnob::~UIFilmstripKnob() { stopListening(); }
+
+void UIFilmstripKnob::startListening() { param_->addListener(this); }
+void UIFilmstripKnob::stopListening() { param_->removeListener(this); }
 
 // ---- mouse ------------------------------------------------------------------
 

@@ -86,6 +86,20 @@ public:
     bool isDisabled() const noexcept { return disabled_.load(std::memory_order_relaxed); }
 
 protected:
+    /// For derived knobs: builds the knob without registering it, so that the
+    /// derived constructor can register once the object is complete (a parameter
+    /// notifying from another thread must never meet a half-built object).
+    struct DeferListening
+    {
+    };
+    UIFilmstripKnob(DeferListening, UIContext* context, FloatParameter* param, OwnedImage* filmstrip, int frameCount,
+                    float sensitivity);
+
+    /// Registers / unregisters the knob with its parameter. Unregistering waits for
+    /// a notification in progress and is harmless when already done.
+    void startListening();
+    void stopListening();
+
     /// Blends the frame chosen by setCurrentImage() into the dirty rectangles, each
     /// pixel with its own alpha, or with half of it when `halfOpacity`.
     void drawCurrentFrame(ImageRef rawMap, std::span<const Box> dirtyRects, bool halfOpacity) const;

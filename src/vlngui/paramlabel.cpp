@@ -22,11 +22,10 @@ int truncateToInt(float v)
 
 UIParamLabel::UIParamLabel(UIContext* context, FloatParameter* param, Font* font, RGBA color, int textSize,
                            bool decimals)
-    : UIElement(context, flagRaw), param_(param), color_(color), font_(font), textSize_(textSize)
+    : UIElement(context, flagRaw), param_(param), color_(color), font_(font), textSize_(textSize),
+      decimals_(decimals ? 2 : 0)
 {
-    param_->addListener(this);
-    if (!decimals)
-        decimals_ = 0;
+    param_->addListener(this); // every field is set: a notification may come at once, from any thread
     rebuildText();
     setDirtyWhole();
 }
@@ -36,7 +35,7 @@ UIParamLabel::UIParamLabel(UIContext* context, FloatParameter* param, Font* font
     : UIElement(context, flagRaw), param_(param), color_(color), font_(font), textSize_(textSize),
       decimals_(decimals), maxDigits_(maxDigits), separator_(separator)
 {
-    param_->addListener(this);
+    param_->addListener(this); // every field is set: a notification may come at once, from any thread
     rebuildText();
     setDirtyWhole();
 }
@@ -72,13 +71,14 @@ void UIParamLabel::rebuildText()
 {
     std::lock_guard<std::mutex> lock(rebuildMutex_);
     const Text fresh = paramString();
-    text_.publish(fresh.view());
+    text_.store(fresh.view());
 }
 
 UIParamLabel::Text UIParamLabel::text() const
 {
     Text copy;
-    copy.length = static_cast<int>(text_.read(copy.chars).size());
+    copy.length = text_.load(copy.chars);
+    copy.chars[copy.length] = '\0';
     return copy;
 }
 

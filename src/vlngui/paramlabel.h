@@ -13,7 +13,7 @@
 //
 // Threads: onParameterChanged runs on whichever thread changed the parameter
 // (the host's control thread or the editor thread, never the audio thread); it
-// builds the new text aside and publishes it whole (PublishedText), so a draw on
+// builds the new text aside and stores it whole (SharedText), so a draw on
 // another thread reads either the old text or the new one, never a mixture, and
 // takes no lock. Rebuilds exclude each other with a small lock of their own,
 // inside which the value is read, so the last rebuild always shows the latest
@@ -24,7 +24,7 @@
 #include "framework/graphics/element.h"
 #include "framework/graphics/font.h"
 #include "framework/graphics/image.h"
-#include "vlngui/publishedtext.h"
+#include "vlngui/shared.h"
 
 #include <mutex>
 #include <span>
@@ -63,7 +63,7 @@ public:
     /// The read-out text for the parameter's current value (any thread).
     virtual Text paramString() const;
 
-    /// Rebuilds and publishes the text, then marks the read-out dirty (any thread).
+    /// Rebuilds and stores the text, then marks the read-out dirty (any thread).
     void onParameterChanged(Parameter* sender) override;
     void onBeginParameterEdit(Parameter* sender) override;
     void onEndParameterEdit(Parameter* sender) override;
@@ -71,20 +71,20 @@ public:
     /// Characters of n's integer part as printed: 0 for 0, else its digits plus one for a minus sign.
     virtual int numDigits(int n) const;
 
-    /// A copy of the published text (any thread).
+    /// A copy of the current text (any thread).
     Text text() const;
 
 private:
-    /// Reads the value, formats and publishes it, excluding other rebuilds.
+    /// Reads the value, formats it and stores the text, excluding other rebuilds.
     void rebuildText();
 
-    FloatParameter*             param_;
-    PublishedText<textCapacity> text_;
-    std::mutex                  rebuildMutex_; // writers only; draws never take it
-    RGBA                        color_;
-    Font*                       font_;
-    int                         textSize_;
-    int                         decimals_  = 2;
-    int                         maxDigits_ = 10;
-    const char*                 separator_ = " ";
+    FloatParameter*              param_;
+    SharedText<textCapacity - 1> text_;
+    std::mutex                   rebuildMutex_; // writers only; draws never take it
+    RGBA                         color_;
+    Font*                        font_;
+    int                          textSize_;
+    int                          decimals_  = 2;
+    int                          maxDigits_ = 10;
+    const char*                  separator_ = " ";
 };

@@ -93,17 +93,24 @@ TEST(WidgetsConcurrent, HostChangesWhileTheEditorDraws)
     EXPECT_TRUE(gainKnob->isDisabled());
 }
 
-TEST(WidgetsConcurrent, ReadoutsMadeWhileTheHostChangesTheValueShowTheLastValue)
+TEST(WidgetsConcurrent, WidgetsMadeAndDestroyedWhileTheHostChangesTheirParameters)
 {
     PluginParams    params;
     UIContext       context;
     auto            font = readoutFont();
+    ImagePtr        filmstrip = loadPicture(resourceKnobFilmstrip);
+    ImagePtr        fbLit = loadPicture(resourceFBLit), fbUnlit = loadPicture(resourceFBUnlit);
     FloatParameter* ratio = params.floatParam(paramRatio);
+    FloatParameter* gain  = params.floatParam(paramGain);
+    BoolParameter*  input = params.boolParam(paramDetectorInput);
 
     std::atomic<bool> stop{false};
     std::thread host([&] {
-        for (int i = 0; !stop; ++i)
+        for (int i = 0; !stop; ++i) {
             ratio->setFromHost((i % 20) / 19.0);
+            gain->setFromHost((i % 7) / 6.0);
+            input->setFromHost(i & 1);
+        }
         ratio->setFromHost(1.0); // 20, the last value
     });
     struct LabelDeleter
@@ -111,8 +118,13 @@ TEST(WidgetsConcurrent, ReadoutsMadeWhileTheHostChangesTheValueShowTheLastValue)
         void operator()(UIParamLabel* l) const noexcept { destroyFree(l); }
     };
     std::vector<std::unique_ptr<UIParamLabel, LabelDeleter>> labels;
-    for (int i = 0; i < 50; ++i)
+    for (int i = 0; i < 50; ++i) {
         labels.emplace_back(mallocNew<UIParamLabel>(&context, ratio, font.get(), RGBA(233, 233, 233, 255), 19));
+        destroyFree(mallocNew<UIGainKnob>(&context, gain, filmstrip.get(), 260));
+        destroyFree(mallocNew<UIFilmstripKnob>(&context, gain, filmstrip.get(), 260));
+        destroyFree(mallocNew<UIKnobTrail>(&context, gain));
+        destroyFree(mallocNew<UIImageSwitch>(&context, input, fbUnlit.get(), fbLit.get()));
+    }
     stop = true;
     host.join();
     for (const auto& label : labels)

@@ -1,7 +1,6 @@
 // Real-time safety of the process callbacks: while the built plug-in processes
-// audio, its thread neither allocates from the heap nor takes a mutex. The one
-// exception the design allows is the small buffer of quality factors that the
-// detector high-pass makes when its cutoff changes.
+// audio, its thread neither allocates from the heap nor takes a mutex, also
+// when the detector high-pass's cutoff moves.
 //
 // This program replaces the C heap entry points and the pthread lock functions
 // with counting wrappers that forward to the C library. The plug-in, loaded with
@@ -284,16 +283,29 @@ TEST(RealTime, TheCountersSeeWhatThePluginAllocatesAndLocks)
     const Counts store = onAudioThread([&] { p.set(paramRatio, 10.0); });
     EXPECT_GT(store.locks, 0) << "the lock counter does not see the plug-in's parameter lock";
 
-    // A new detector cutoff makes the high-pass allocate its quality factors.
-    p.set(paramDetectorHighpass, 100.0);
-    const Counts cutoff = processCounted<float>(p, 512, 1);
-    EXPECT_GT(cutoff.allocations, 0) << "the allocation counter does not see the high-pass's buffer";
-    EXPECT_LE(cutoff.allocations, 2) << "a cutoff change should cost one small buffer per channel, no more";
-    EXPECT_EQ(cutoff.locks, 0) << "a cutoff change took a lock on the audio thread";
+    // Renaming the program copies the text onto the plug-in's heap.
+    char         name[] = "a program name";
+    const Counts rename = onAudioThread([&] { p.dispatch(effSetProgramName, 0, 0, name); });
+    EXPECT_GT(rename.allocations, 0) << "the allocation counter does not see the plug-in's heap";
+}
 
-    // Once set, the same cutoff costs nothing.
-    const Counts after = processCounted<float>(p, 512, 20);
-    EXPECT_EQ(after.heapCalls, 0) << "processing at an unchanged cutoff used the heap";
+TEST(RealTime, MovingTheDetectorCutoffNeitherAllocatesNorLocks)
+{
+    skipInSanitizedBuilds();
+    if (testing::Test::IsSkipped())
+        return;
+    HostedMorvane p;
+    ASSERT_TRUE(p.loaded());
+    processCounted<float>(p, 512, 1);
+
+    // Every new cutoff redesigns both channels' high-pass sections on the audio thread.
+    for (double hz : {100.0, 150.0, 0.0, 20.0, 37.5}) {
+        SCOPED_TRACE(testing::Message() << "detector high-pass moved to " << hz << " Hz");
+        p.set(paramDetectorHighpass, hz);
+        const Counts moved = processCounted<float>(p, 512, 2);
+        EXPECT_EQ(moved.heapCalls, 0) << "a cutoff change used the heap on the audio thread";
+        EXPECT_EQ(moved.locks, 0) << "a cutoff change took a lock on the audio thread";
+    }
 }
 
 TEST(RealTime, ProcessingNeitherAllocatesNorLocks)
@@ -346,11 +358,10 @@ TEST(RealTime, ParameterChangesFromTheHostCostTheAudioThreadNothing)
     HostedMorvane p;
     ASSERT_TRUE(p.loaded());
     processCounted<float>(p, 512, 1);
-    // Every parameter but the detector cutoff moves between blocks, as automation does.
+    // Every parameter moves between blocks, as automation does.
     for (int step = 0; step < 40; ++step) {
         for (int index = 0; index < numMorvaneParams; ++index)
-            if (index != paramDetectorHighpass)
-                p.setNormalized(index, static_cast<float>((step * 7 + index * 3) % 11) / 10.0f);
+            p.setNormalized(index, static_cast<float>((step * 7 + index * 3) % 11) / 10.0f);
         const Counts c = processCounted<float>(p, 256, 1);
         ASSERT_EQ(c.heapCalls, 0) << "processing after automation step " << step << " used the heap";
         ASSERT_EQ(c.locks, 0) << "processing after automation step " << step << " took a lock";

@@ -143,10 +143,10 @@ void ButterworthHPNthOrder<T>::setFrequency(T f)
     if (f == frequency)
         return;
     frequency = f;
-    // Allocates a few floats; called only when the cutoff changes.
-    const Vec<T> q = calculateQValuesForButterworth<T>(order);
+    // Each section's factor is computed where it is used: this runs on the audio
+    // thread when the cutoff moves, and must not allocate.
     for (int i = 0; i < sections.length(); ++i) {
         sections[i]->setFrequency(f);
-        sections[i]->setQualityFactor(q[i]);
+        sections[i]->setQualityFactor(butterworthQualityFactor<T>(i, order));
     }
 }

@@ -40,13 +40,6 @@ public:
         pending_.store(true, std::memory_order_release);
     }
 
-    /// Takes the oldest message, waiting for the lock. False when empty.
-    bool popFront(T& message)
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return takeLocked(message);
-    }
-
     /// Takes the oldest message without ever waiting. False when empty or when the
     /// lock is busy.
     bool tryPopFront(T& message)

@@ -406,17 +406,16 @@ void VSTClient::endParamEdit(int paramIndex)
 
 // ---- audio thread -------------------------------------------------------------------
 
-void VSTClient::applyQueuedResets()
+bool VSTClient::applyQueuedResets()
 {
-    // The very first process call must not run unprepared, so it waits for the
-    // lock once (nobody but the control thread's pushes can hold it, briefly).
     ResetMessage message;
-    while (resetApplied_ ? resetQueue_.tryPopFront(message) : resetQueue_.popFront(message)) {
+    while (resetQueue_.tryPopFront(message)) {
         resetApplied_   = true;
         processInputs_  = message.numInputs;
         processOutputs_ = message.numOutputs;
         client_->resetFromHost(message.sampleRate, message.maxFrames, message.numInputs, message.numOutputs);
     }
+    return resetApplied_;
 }
 
 TimeInfo VSTClient::hostTimeInfo()
@@ -440,7 +439,14 @@ void VSTClient::processBlock(T** inputs, T** outputs, int frames, bool accumulat
 {
     if (frames <= 0)
         return;
-    applyQueuedResets();
+    if (!applyQueuedResets()) {
+        // The first reset is still being queued by the control thread (its lock is
+        // busy): rather than wait for it, this one block stays silent.
+        for (int c = 0; outputs && !accumulate && c < effect_.numOutputs; ++c)
+            if (outputs[c])
+                std::fill(outputs[c], outputs[c] + frames, T(0));
+        return;
+    }
     TimeInfo info = hostTimeInfo();
 
     for (int offset = 0; offset < frames; offset += chunkFrames_) {

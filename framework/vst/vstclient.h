@@ -11,7 +11,9 @@
 // channel arrangement, or switches processing off (and once at creation), the
 // adapter queues the complete configuration; the audio thread applies the queued
 // resets at the start of the next process call, before any audio is processed.
-// The audio thread takes the queue's lock only when it is free, so it never waits.
+// The audio thread takes the queue's lock only when it is free, so it never waits;
+// in the rare case that the very first reset is still being queued, that one
+// process call outputs silence.
 //
 // Buffers. Host inputs are copied into the adapter's own buffers (so the client
 // never sees input and output share memory, and a missing host buffer reads as
@@ -79,7 +81,9 @@ private:
     // ---- audio thread ---------------------------------------------------------------
     template <typename T>
     void     processBlock(T** inputs, T** outputs, int frames, bool accumulate);
-    void     applyQueuedResets();
+    /// Applies every reset queued so far, never waiting for the queue's lock.
+    /// False while no reset at all has been applied: the client is not prepared.
+    bool     applyQueuedResets();
     TimeInfo hostTimeInfo();
 
     AEffect              effect_{};

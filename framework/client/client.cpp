@@ -94,7 +94,7 @@ Preset* Client::makeDefaultPreset() const
 
 void Client::setHostCommand(IHostCommand* command) noexcept
 {
-    hostCommand_ = command ? command : &gSilentHostCommand;
+    hostCommand_.store(command ? command : &gSilentHostCommand, std::memory_order_release);
 }
 
 IGraphics* Client::graphics()

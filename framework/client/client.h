@@ -103,7 +103,7 @@ public:
 
     /// Where parameters send gesture brackets and automation. Never null: until an
     /// adapter installs its own, commands go nowhere.
-    IHostCommand& hostCommand() const noexcept { return *hostCommand_; }
+    IHostCommand& hostCommand() const noexcept { return *hostCommand_.load(std::memory_order_acquire); }
     /// Installs the adapter's host command (null restores the silent one).
     void setHostCommand(IHostCommand* command) noexcept;
 
@@ -138,7 +138,7 @@ private:
     int               maxOutputs_         = 0;
     int               numInputs_          = 0;
     int               numOutputs_         = 0;
-    IHostCommand*     hostCommand_;
+    std::atomic<IHostCommand*> hostCommand_; // read by the editor thread while the adapter may replace it
     IGraphics*        graphics_           = nullptr;
     bool              graphicsRequested_  = false;
     std::atomic<std::uint8_t> graphicsAvailable_{0};

@@ -2,6 +2,7 @@
 // editor adds, removes and destroys listeners on another and the audio thread
 // reads values. Run under ThreadSanitizer by the test script.
 #include "client/params.h"
+#include "framework/client/hostcommand.h"
 #include "main/client.h"
 
 #include <gtest/gtest.h>
@@ -72,6 +73,46 @@ TEST(ParametersConcurrent, HostAutomationWhileListenersComeAndGo)
     EXPECT_GE(resident.calls, 20000) << "the resident listener missed host notifications";
     EXPECT_GE(removedCalls, 0);
     threshold->removeListener(&resident);
+    destroyFree(client);
+}
+
+/// Counts the gesture messages that reach the host.
+class CountingHostCommand final : public IHostCommand
+{
+public:
+    void beginParamEdit(int) override { ++messages; }
+    void paramAutomate(int, float) override { ++messages; }
+    void endParamEdit(int) override { ++messages; }
+    std::atomic<long> messages{0};
+};
+
+TEST(ParametersConcurrent, EditorGesturesWhileTheAdapterSwapsTheHostCommand)
+{
+    MorvaneClient* client = makeClient<MorvaneClient>();
+    auto* ratio = dynamic_cast<FloatParameter*>(client->param(paramRatio));
+    CountingHostCommand host;
+
+    // The editor thread drags while the adapter installs and removes its host
+    // command, as it does when it is made and when the host closes it.
+    std::atomic<bool> done{false};
+    std::thread editor([&] {
+        for (int i = 0; !done; ++i) {
+            ratio->beginParamEdit();
+            ratio->setFromGUI(1.0 + i % 19);
+            ratio->endParamEdit();
+        }
+    });
+    for (int i = 0; i < 20000; ++i)
+        client->setHostCommand(i % 2 ? nullptr : &host);
+    done = true;
+    editor.join();
+
+    client->setHostCommand(&host);
+    const long before = host.messages.load();
+    ratio->beginParamEdit();
+    ratio->setFromGUI(4.0);
+    ratio->endParamEdit();
+    EXPECT_EQ(host.messages.load() - before, 3) << "a gesture did not reach the installed host command";
     destroyFree(client);
 }
 

@@ -53,7 +53,7 @@ TEST(ParametersConcurrent, HostAutomationWhileListenersComeAndGo)
         }
     });
 
-    long removedCalls = 0;
+    long lateCalls = 0;
     while (!done) {
         std::vector<std::unique_ptr<CountingListener>> batch;
         for (int k = 0; k < 8; ++k) {
@@ -61,17 +61,22 @@ TEST(ParametersConcurrent, HostAutomationWhileListenersComeAndGo)
             (k % 2 ? static_cast<Parameter*>(onOff) : threshold)->addListener(batch.back().get());
         }
         threshold->setFromGUI(-6.0); // the editor notifies too
+        long callsAtRemoval[8];
         for (int k = 0; k < 8; ++k) {
             (k % 2 ? static_cast<Parameter*>(onOff) : threshold)->removeListener(batch[k].get());
-            removedCalls += batch[k]->calls; // read after removal, then destroyed
+            callsAtRemoval[k] = batch[k]->calls; // read after removal
         }
+        threshold->setFromGUI(-6.0);
+        onOff->setFromGUI(true);
+        for (int k = 0; k < 8; ++k)
+            lateCalls += batch[k]->calls - callsAtRemoval[k]; // then destroyed
     }
     host.join();
     audio.join();
 
     EXPECT_EQ(oddValues.load(), 0) << "the audio thread saw a value that was never stored";
     EXPECT_GE(resident.calls, 20000) << "the resident listener missed host notifications";
-    EXPECT_GE(removedCalls, 0);
+    EXPECT_EQ(lateCalls, 0) << "a listener was called after removeListener() had returned";
     threshold->removeListener(&resident);
     destroyFree(client);
 }

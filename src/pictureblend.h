@@ -1,25 +1,26 @@
-// The picture blend: an 8-bit RGBA source pixel with weight a (normally its own
-// alpha) composited over a destination pixel. Every channel, alpha included,
-// becomes ((s * a + d * (255 - a)) * 32897) >> 23 in unsigned 32-bit arithmetic,
-// which is the truncating quotient by 255: a = 255 copies s exactly and a = 0
-// leaves d unchanged.
+// The picture blend for the widgets: blendChannel and blendPixel (from the
+// framework's blend.h), the truncating quotient by 255 on every channel, alpha
+// included, and blendPictureInto, which lays a whole picture into the dirty
+// rectangles of an element with it.
 //
 //     dst = blendPixel(src, dst, src.a);
+//     blendPictureInto(rawMap, dirtyRects, picture->toRef());
 #pragma once
 
-#include "framework/graphics/image.h"
+#include "framework/graphics/blend.h"
+#include "framework/math/box.h"
 
-#include <cstdint>
+#include <span>
 
-/// One channel of the blend; s, d and a are at most 255.
-constexpr std::uint8_t blendChannel(std::uint32_t s, std::uint32_t d, std::uint32_t a)
+/// How much of each picture pixel's own alpha weights its blend.
+enum class PictureOpacity
 {
-    return static_cast<std::uint8_t>(((s * a + d * (255u - a)) * 32897u) >> 23);
-}
+    full, ///< the alpha as it is
+    half, ///< alpha × 0.5, truncated
+};
 
-/// `src` over `dst` with the weight `a` (0 to 255).
-constexpr RGBA blendPixel(RGBA src, RGBA dst, std::uint32_t a)
-{
-    return RGBA{blendChannel(src.r, dst.r, a), blendChannel(src.g, dst.g, a), blendChannel(src.b, dst.b, a),
-                blendChannel(src.a, dst.a, a)};
-}
+/// Blends `picture` over `raw` inside each dirty rectangle with a positive size:
+/// the picture's pixel (x, y) over the raw pixel (x, y), weighted by its alpha as
+/// `opacity` says. Pixels outside the picture are left as they are.
+void blendPictureInto(ImageRef raw, std::span<const Box> dirtyRects, ImageRef picture,
+                      PictureOpacity opacity = PictureOpacity::full);

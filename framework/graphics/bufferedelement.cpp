@@ -44,7 +44,7 @@ void UIBufferedElementRaw::onDrawRaw(ImageRef rawMap, std::span<const Box> dirty
                           ImageRefL8{w, h, static_cast<long>(w), opacity_.ptr()});
     }
 
-    // (c × o + d × (255 − o)) / 255, truncated, on every channel.
+    // The colour over the raw layer by the picture blend, weighted by the opacity.
     for (const Box& r : dirtyRects) {
         for (int y = r.minY; y < r.maxY; ++y) {
             const RGBA*         src = colour_.ptr() + static_cast<long>(y) * w;
@@ -52,7 +52,7 @@ void UIBufferedElementRaw::onDrawRaw(ImageRef rawMap, std::span<const Box> dirty
             RGBA*               dst = rawMap.row(y);
             for (int x = r.minX; x < r.maxX; ++x) {
                 if (op[x] != 0)
-                    blendChannels(dst[x], src[x], op[x]);
+                    dst[x] = blendPixel(src[x], dst[x], op[x]);
             }
         }
     }

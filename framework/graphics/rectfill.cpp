@@ -36,7 +36,7 @@ void aaFillRectFloat(ImageRef image, float x0, float y0, float x1, float y1, RGB
         for (int i = firstX; i < endX; ++i) {
             const int weight = static_cast<int>(overlap(i, x0, x1) * rowCoverage * 255.0f + 0.5f);
             if (weight > 0)
-                blendChannels(row[i], color, weight);
+                row[i] = blendPixel(color, row[i], static_cast<std::uint32_t>(weight));
         }
     }
 }

@@ -76,7 +76,7 @@ void aaFillSector(ImageRef image, float x, float y, float r0, float r1, float a0
             }
             const int weight = static_cast<int>(coverage * 255.0f + 0.5f);
             if (weight > 0)
-                blendChannels(row[i], color, weight);
+                row[i] = blendPixel(color, row[i], static_cast<std::uint32_t>(weight));
         }
     }
 }

@@ -147,24 +147,7 @@ void UIFilmstripKnob::onDrawRaw(ImageRef rawMap, std::span<const Box> dirtyRects
 
 void UIFilmstripKnob::drawCurrentFrame(ImageRef rawMap, std::span<const Box> dirtyRects, bool halfOpacity) const
 {
-    const ImageRef strip = filmstrip_->toRef();
-    const Box      frame(0, 0, frameBox_.width(), frameBox_.height());
-    for (const Box& dirty : dirtyRects) {
-        if (dirty.width() <= 0 || dirty.height() <= 0)
-            continue;
-        const Box r = dirty.intersection(frame); // the box is never larger than a frame
-        for (int y = r.minY; y < r.maxY; ++y) {
-            const RGBA* src = strip.row(frameBox_.minY + y) + frameBox_.minX;
-            RGBA*       dst = rawMap.row(y);
-            if (halfOpacity) {
-                for (int x = r.minX; x < r.maxX; ++x) {
-                    const auto weight = static_cast<std::uint32_t>(static_cast<double>(src[x].a) * 0.5);
-                    dst[x] = blendPixel(src[x], dst[x], weight);
-                }
-            } else {
-                for (int x = r.minX; x < r.maxX; ++x)
-                    dst[x] = blendPixel(src[x], dst[x], src[x].a);
-            }
-        }
-    }
+    // The box is never larger than a frame; what lies past the frame is left alone.
+    blendPictureInto(rawMap, dirtyRects, filmstrip_->toRef().cropImageRef(frameBox_),
+                     halfOpacity ? PictureOpacity::half : PictureOpacity::full);
 }

@@ -2,7 +2,6 @@
 
 #include "pictureblend.h"
 
-#include <algorithm>
 
 UIImageSwitch::UIImageSwitch(UIContext* context, BoolParameter* param, OwnedImage* onImage, OwnedImage* offImage)
     : UIElement(context, flagRaw), param_(param), onImage_(onImage), offImage_(offImage)
@@ -34,19 +33,7 @@ bool UIImageSwitch::getState() const { return param_->valueAtomic(); }
 
 void UIImageSwitch::onDrawRaw(ImageRef rawMap, std::span<const Box> dirtyRects)
 {
-    const ImageRef picture = (getState() ? onImage_ : offImage_)->toRef();
-    const Box      pictureBox(0, 0, picture.w, picture.h);
-    for (const Box& dirty : dirtyRects) {
-        if (dirty.width() <= 0 || dirty.height() <= 0)
-            continue;
-        const Box r = dirty.intersection(pictureBox);
-        for (int y = r.minY; y < r.maxY; ++y) {
-            const RGBA* src = picture.row(y);
-            RGBA*       dst = rawMap.row(y);
-            for (int x = r.minX; x < r.maxX; ++x)
-                dst[x] = blendPixel(src[x], dst[x], src[x].a);
-        }
-    }
+    blendPictureInto(rawMap, dirtyRects, (getState() ? onImage_ : offImage_)->toRef());
 }
 
 void UIImageSwitch::onParameterChanged(Parameter*) { setDirtyWhole(); }

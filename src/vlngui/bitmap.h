@@ -8,16 +8,11 @@
 #pragma once
 
 #include "framework/graphics/element.h"
+#include "pictureblend.h"
 
 #include <span>
 
 class UIContext;
-
-/// Blends `picture` over `raw` inside each dirty rectangle with a positive size,
-/// the picture's pixel (x, y) over the raw pixel (x, y) by the picture's alpha,
-/// alpha channel included (the picture blend). Pixels outside the picture are
-/// left as they are.
-void blendPictureInto(ImageRef raw, std::span<const Box> dirtyRects, const OwnedImage& picture);
 
 class UIBitmap : public UIElement
 {

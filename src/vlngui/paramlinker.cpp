@@ -19,7 +19,7 @@ ParamLinker::~ParamLinker()
 
 void ParamLinker::drawImage(ImageRef rawMap, std::span<const Box> dirtyRects, const OwnedImage* picture)
 {
-    blendPictureInto(rawMap, dirtyRects, *picture);
+    blendPictureInto(rawMap, dirtyRects, picture->toRef());
 }
 
 void ParamLinker::onParameterChanged(Parameter*) {}

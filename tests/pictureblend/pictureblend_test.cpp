@@ -4,9 +4,11 @@
 
 TEST(PictureBlend, MultiplyShiftEqualsTruncatingDivisionBy255ForEveryInput)
 {
+    // Every (s, d, a): the fills and the buffered elements rely on the identity
+    // wherever they blend, not just on a sample of it.
     for (std::uint32_t a = 0; a <= 255; ++a)
-        for (std::uint32_t s = 0; s <= 255; s += 5)
-            for (std::uint32_t d = 0; d <= 255; d += 3)
+        for (std::uint32_t s = 0; s <= 255; ++s)
+            for (std::uint32_t d = 0; d <= 255; ++d)
                 ASSERT_EQ(blendChannel(s, d, a), (s * a + d * (255 - a)) / 255) << "s=" << s << " d=" << d << " a=" << a;
 }
 

@@ -12,6 +12,7 @@
 #include "main/client.h"
 #include "resources/embedded.h"
 #include "support/recording.h"
+#include "ui/testelements.h" // TestRoot
 
 #include <gtest/gtest.h>
 
@@ -48,40 +49,6 @@ struct PluginParams
 
     RecordingHostCommand host;
     MorvaneClient* client;
-};
-
-/// An editor root of a fixed size that paints one colour and keeps the boxes
-/// given to its children.
-class TestRoot : public GUIGraphics
-{
-public:
-    TestRoot(int width, int height, RGBA colour = RGBA(20, 30, 40, 255))
-        : GUIGraphics(makeSizeConstraintsFixed(width, height), flagRaw), colour_(colour)
-    {
-        setUpdateMargin(0);
-    }
-
-    void reflow(Box b) override { setPosition(b); }
-
-    void onDrawRaw(ImageRef raw, std::span<const Box> dirtyRects) override
-    {
-        for (const Box& r : dirtyRects)
-            for (int y = r.minY; y < r.maxY; ++y)
-                for (int x = r.minX; x < r.maxX; ++x)
-                    raw.pixel(x, y) = colour_;
-    }
-
-    /// Makes `child` a child of the root with the box `b`; returns it.
-    template <typename E>
-    E* add(E* child, Box b)
-    {
-        addChild(child);
-        child->setPosition(b);
-        return child;
-    }
-
-private:
-    RGBA colour_;
 };
 
 struct ImageDeleter

@@ -49,7 +49,7 @@ UIInputOutputDisplay::~UIInputOutputDisplay()
 
 int UIInputOutputDisplay::padding() const
 {
-    const float w = static_cast<float>(position().width());
+    const float w = static_cast<float>(size().width());
     return static_cast<int>(std::roundf(w * paddingRatio_));
 }
 
@@ -79,10 +79,10 @@ float UIInputOutputDisplay::dbToFloatRelative(float v) const
 
 float UIInputOutputDisplay::calcYPastThreshold(float x) const
 {
-    const Box    box = position();
-    const int    w = box.width(), h = box.height();
-    const int    pad = padding();
-    const Vector t = thresholdPoint_.load();
+    const BoxSize box = size();
+    const int     w = box.width(), h = box.height();
+    const int     pad = padding();
+    const Vector  t = thresholdPoint_.load();
     const Vector right = p3_.load();
     const float  a = static_cast<float>(h - 1) - t.y;
     const float  b = static_cast<float>(h - 1) - right.y;
@@ -98,16 +98,16 @@ float UIInputOutputDisplay::normalize(float x, float min, float max) const { ret
 Vector UIInputOutputDisplay::getP1()
 {
     const int pad = padding();
-    const int h = position().height();
+    const int h = size().height();
     return Vector(static_cast<float>(pad), (static_cast<float>(h) - 1.0f) - static_cast<float>(pad));
 }
 
 Vector UIInputOutputDisplay::getThresholdPoint()
 {
     const double value = thresholdParam_->value(); // under the parameter's lock
-    const Box   box = position();
-    const int   pad = padding();
-    const float p = dbToFloatRelative(static_cast<float>(value));
+    const BoxSize box = size();
+    const int     pad = padding();
+    const float   p = dbToFloatRelative(static_cast<float>(value));
     return Vector(scaleX(p, box.width(), pad), scaleY(p, box.height(), pad));
 }
 
@@ -116,7 +116,7 @@ Vector UIInputOutputDisplay::getP3()
     const Vector t = getThresholdPoint();
     const float  r = static_cast<float>(ratioParam_->valueAtomic());
     const int    pad = padding();
-    const int    w = position().width();
+    const int    w = size().width();
     return Vector(static_cast<float>((w - 1) - pad), t.y - (t.y - static_cast<float>(pad)) / r);
 }
 
@@ -126,9 +126,9 @@ void UIInputOutputDisplay::calcKneePoints()
     const double k = kneeParam_->valueAtomic();
     const float  lo = static_cast<float>(std::max(-48.0, t - k));
     const float  hi = static_cast<float>(std::min(0.0, t + k));
-    const Box    box = position();
-    const int    pad = padding();
-    const int    w = box.width(), h = box.height();
+    const BoxSize box = size();
+    const int     pad = padding();
+    const int     w = box.width(), h = box.height();
 
     const float q = dbToFloatRelative(lo);
     kneePoints_[0].store(Vector(scaleX(q, w, pad), scaleY(q, h, pad)));
@@ -141,10 +141,10 @@ Vector UIInputOutputDisplay::getMeterPoint() { return meterPointAt(meterPosition
 
 Vector UIInputOutputDisplay::meterPointAt(float meterPos) const
 {
-    const Box   box = position();
-    const int   pad = padding();
-    const float mx = scaleX(meterPos, box.width(), pad);
-    const float h = static_cast<float>(box.height());
+    const BoxSize box = size();
+    const int     pad = padding();
+    const float   mx = scaleX(meterPos, box.width(), pad);
+    const float   h = static_cast<float>(box.height());
     if (thresholdPoint_.load().x >= mx)
         return Vector(mx, h - mx);
     return Vector(mx, h - calcYPastThreshold(mx)); // also when a value is not a number
@@ -183,7 +183,7 @@ void UIInputOutputDisplay::updateMeter(float level)
 
 void UIInputOutputDisplay::drawGrid(ImageRef, std::span<const Box>, Canvas& canvas)
 {
-    const Box box = position();
+    const BoxSize box = size();
     const int w = box.width(), h = box.height();
     const int pad = padding();
     const int cw = w / 5, ch = h / 5;
@@ -198,7 +198,7 @@ void UIInputOutputDisplay::drawGrid(ImageRef, std::span<const Box>, Canvas& canv
 
 void UIInputOutputDisplay::onDrawRaw(ImageRef rawMap, std::span<const Box> dirtyRects)
 {
-    const Box box = position();
+    const BoxSize box = size();
     const int w = box.width(), h = box.height();
     const int pad = padding();
 

@@ -25,7 +25,16 @@ void SharedBox::store(const Box& b) noexcept
     minY_.store(b.minY);
     maxX_.store(b.maxX);
     maxY_.store(b.maxY);
+    size_.store(static_cast<std::uint32_t>(b.width()) |
+                static_cast<std::uint64_t>(static_cast<std::uint32_t>(b.height())) << 32);
     sequence_.store(s + 2);
+}
+
+BoxSize SharedBox::loadSize() const noexcept
+{
+    const std::uint64_t packed = size_.load();
+    return BoxSize{static_cast<int>(static_cast<std::uint32_t>(packed)),
+                   static_cast<int>(static_cast<std::uint32_t>(packed >> 32))};
 }
 
 // ---- UIElement --------------------------------------------------------------

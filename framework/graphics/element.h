@@ -24,6 +24,7 @@
 #include "framework/math/box.h"
 
 #include <atomic>
+#include <cstdint>
 #include <span>
 
 class UIContext;
@@ -75,6 +76,15 @@ enum class Key : int
     digit0, digit1, digit2, digit3, digit4, digit5, digit6, digit7, digit8, digit9,
 };
 
+/// The size of an element's box.
+struct BoxSize
+{
+    int w = 0, h = 0;
+
+    constexpr int width() const noexcept { return w; }
+    constexpr int height() const noexcept { return h; }
+};
+
 /// A box that one thread writes while others read it, always whole: a reader
 /// never sees half of an old box and half of a new one; it retries while a
 /// store of four integers is under way.
@@ -84,9 +94,14 @@ public:
     Box  load() const noexcept;
     void store(const Box& b) noexcept; // one writer at a time
 
+    /// The box's width and height in one load that never waits, for readers that
+    /// must not wait (the audio thread) and need no more than the size.
+    BoxSize loadSize() const noexcept;
+
 private:
-    std::atomic<unsigned> sequence_{0}; // odd while a store is under way
-    std::atomic<int>      minX_{0}, minY_{0}, maxX_{0}, maxY_{0};
+    std::atomic<unsigned>      sequence_{0}; // odd while a store is under way
+    std::atomic<int>           minX_{0}, minY_{0}, maxX_{0}, maxY_{0};
+    std::atomic<std::uint64_t> size_{0}; // width in the low half, height in the high half
 };
 
 class UIElement
@@ -116,6 +131,10 @@ public:
 
     /// The element's box in window pixels. Safe to read from any thread.
     Box  position() const noexcept { return position_.load(); }
+
+    /// The box's width and height; one load that never waits, so the audio thread
+    /// may use it.
+    BoxSize size() const noexcept { return position_.loadSize(); }
 
     /// Stores the box as it is: no reflow of the children.
     void setPosition(Box p) noexcept { position_.store(p); }

@@ -3,6 +3,8 @@
 #include "framework/core/memory.h"
 #include "reference.h"
 
+#include "support/hostrun.h"
+
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,28 +17,6 @@
 #include <vector>
 
 namespace {
-
-struct HostRun
-{
-    int         exitCode;
-    std::string output; // stdout and stderr
-};
-
-/// Runs `environment morvane-host arguments` through the shell.
-HostRun runHost(const std::string& arguments, const std::string& environment = "")
-{
-    const std::string command = environment + " " + MORVANE_HOST_PATH + " " + arguments + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return {-1, "cannot start " + command};
-    HostRun run{0, {}};
-    char    chunk[4096];
-    while (std::size_t n = std::fread(chunk, 1, sizeof chunk, pipe))
-        run.output.append(chunk, n);
-    const int status = pclose(pipe);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
 
 std::string scratchFile(const std::string& name)
 {

@@ -1,5 +1,7 @@
 #include "hostwindow.h"
 
+#include "framework/window/x11pixels.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -13,17 +15,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr auto pollPeriod = std::chrono::milliseconds(20);
-
-/// Where an 8-bit channel lies in a pixel of a true-colour visual.
-int shiftOf(unsigned long mask)
-{
-    int s = 0;
-    while (mask && !(mask & 1ul)) {
-        mask >>= 1;
-        ++s;
-    }
-    return s;
-}
 
 } // namespace
 
@@ -130,21 +121,7 @@ bool HostWindow::waitForChildren(int count, std::chrono::milliseconds timeout) c
 
 void HostWindow::capture(OwnedImage& out) const
 {
-    Display* d = impl_->display;
-    XSync(d, False);
-    XImage* image = XGetImage(d, impl_->window, 0, 0, static_cast<unsigned>(width_), static_cast<unsigned>(height_),
-                              AllPlanes, ZPixmap);
-    out.size(width_, height_);
-    if (!image)
-        return;
-    const int rs = shiftOf(image->red_mask), gs = shiftOf(image->green_mask), bs = shiftOf(image->blue_mask);
-    for (int y = 0; y < height_; ++y)
-        for (int x = 0; x < width_; ++x) {
-            const unsigned long p = XGetPixel(image, x, y);
-            out.pixel(x, y) = RGBA(static_cast<std::uint8_t>(p >> rs), static_cast<std::uint8_t>(p >> gs),
-                                   static_cast<std::uint8_t>(p >> bs), 255);
-        }
-    XDestroyImage(image);
+    readWindowPixels(impl_->display, impl_->window, width_, height_, out);
 }
 
 bool HostWindow::captureUntil(OwnedImage& out, const std::function<bool(const OwnedImage&)>& done,

@@ -1,5 +1,7 @@
 // morvane-host, run as a program: info and process on the built plug-in and on
 // a compressor nobody here wrote (Debian's zam-plugins).
+#include "support/hostrun.h"
+
 #include <gtest/gtest.h>
 #include <sndfile.h>
 #include <sys/wait.h>
@@ -14,27 +16,6 @@
 namespace {
 
 const std::string kZamCompressor = "/usr/lib/vst/ZamCompX2-vst.so";
-
-struct HostRun
-{
-    int         exitCode;
-    std::string output; // stdout and stderr
-};
-
-HostRun runHost(const std::string& arguments)
-{
-    const std::string command = std::string(MORVANE_HOST_PATH) + " " + arguments + " 2>&1";
-    FILE*             pipe    = popen(command.c_str(), "r");
-    if (!pipe)
-        return {-1, "cannot start " + command};
-    HostRun  run{0, {}};
-    char chunk[4096];
-    while (std::size_t n = std::fread(chunk, 1, sizeof chunk, pipe))
-        run.output.append(chunk, n);
-    const int status = pclose(pipe);
-    run.exitCode     = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
 
 struct Audio
 {

@@ -5,6 +5,7 @@
 #include "ui/testelements.h"
 
 #include "framework/window/headless.h"
+#include "framework/window/x11pixels.h"
 
 #include <gtest/gtest.h>
 
@@ -84,19 +85,16 @@ struct HostWindow
     /// How many pixels of `editorWindow` differ from `expected` (RGB; -1 if unreadable).
     int differingPixels(void* editorWindow, const OwnedImage& expected) const
     {
-        const auto w = static_cast<::Window>(reinterpret_cast<std::uintptr_t>(editorWindow));
-        XImage*    image = XGetImage(display, w, 0, 0, editorW, editorH, AllPlanes, ZPixmap);
-        if (!image)
+        OwnedImage shown;
+        if (!readWindowPixels(display, static_cast<::Window>(reinterpret_cast<std::uintptr_t>(editorWindow)), editorW,
+                              editorH, shown))
             return -1;
         int differing = 0;
         for (int y = 0; y < editorH; ++y)
             for (int x = 0; x < editorW; ++x) {
-                const unsigned long p = XGetPixel(image, x, y);
-                const RGBA          e = expected.pixel(x, y);
-                const unsigned long want = (static_cast<unsigned long>(e.r) << 16) | (e.g << 8) | e.b;
-                differing += (p & 0xFFFFFF) == want ? 0 : 1;
+                const RGBA s = shown.pixel(x, y), e = expected.pixel(x, y);
+                differing += s.r == e.r && s.g == e.g && s.b == e.b ? 0 : 1;
             }
-        XDestroyImage(image);
         return differing;
     }
 

@@ -4,6 +4,7 @@
 // X server: $DISPLAY, or a virtual one (xvfb-run).
 #include "commands.h"
 #include "framework/graphics/pngfile.h"
+#include "framework/window/x11pixels.h"
 #include "plugin.h"
 
 #include <X11/Xlib.h>
@@ -29,34 +30,6 @@ int fail(const std::string& message)
 {
     std::fprintf(stderr, "morvane-host: %s\n", message.c_str());
     return 1;
-}
-
-int shiftOf(unsigned long mask)
-{
-    int s = 0;
-    while (mask && !(mask & 1ul)) {
-        mask >>= 1;
-        ++s;
-    }
-    return s;
-}
-
-/// What the screen shows of `window`, children included.
-void capture(Display* display, ::Window window, int width, int height, OwnedImage& out)
-{
-    out.size(width, height);
-    XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height),
-                              AllPlanes, ZPixmap);
-    if (!image)
-        return;
-    const int rs = shiftOf(image->red_mask), gs = shiftOf(image->green_mask), bs = shiftOf(image->blue_mask);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            const unsigned long p = XGetPixel(image, x, y);
-            out.pixel(x, y) = RGBA(static_cast<std::uint8_t>(p >> rs), static_cast<std::uint8_t>(p >> gs),
-                                   static_cast<std::uint8_t>(p >> bs), 255);
-        }
-    XDestroyImage(image);
 }
 
 bool samePixels(const OwnedImage& a, const OwnedImage& b)
@@ -132,7 +105,7 @@ int runEditor(const Args& args)
         for (;;) {
             plugin->dispatch(effEditIdle);
             XSync(display, False);
-            capture(display, host.window, width, height, picture);
+            readWindowPixels(display, host.window, width, height, picture);
             const auto now = Clock::now();
             if (previous.width() == 0 || !samePixels(picture, previous)) {
                 changed = previous.width() != 0;

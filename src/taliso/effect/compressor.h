@@ -16,6 +16,7 @@
 #pragma once
 
 #include "taliso/effect/dynamics.h"
+#include "taliso/util/decibels.h"
 #include "taliso/util/functions.h"
 
 #include <cmath>
@@ -29,7 +30,7 @@ template <typename T>
 T powerOfTen(T exponent)
 {
     if constexpr (std::is_same_v<T, float>)
-        return static_cast<T>(exp10l(static_cast<long double>(exponent)));
+        return powerOfTenDb(exponent);
     else
         return static_cast<T>(std::pow(10.0L, static_cast<long double>(exponent)));
 }
@@ -56,6 +57,13 @@ public:
     /// of the mean of both envelopes. A silent detector gives -inf.
     T detectedLevel();
 
+    /// The gains of a run of samples whose own envelopes are known while the
+    /// partner's envelope holds still (a feed-forward block): gains[i] is what
+    /// calcCompressorGain(detectedLevel(), threshold, ratio, knee) gives with
+    /// the detector at envelopes[i] and the partner (if linked) at
+    /// partnerEnvelope. n <= 0 writes nothing.
+    void calcCompressorGains(const T* envelopes, T partnerEnvelope, T* gains, int n);
+
     bool infiniteRatio = false;
 };
 
@@ -71,13 +79,35 @@ template <typename T>
 T Compressor<T>::detectedLevel()
 {
     const T e = detector->getEnvelope();
-    if (linkedDetector) {
-        const T      p     = linkedDetector->getEnvelope();
-        const double mean  = static_cast<double>(e + p) * 0.5;
-        const long double level = 20.0L * std::log10(static_cast<long double>(mean));
-        return static_cast<T>(static_cast<double>(level));
+    if constexpr (std::is_same_v<T, float>) {
+        if (linkedDetector)
+            return meanLevelDb(e + linkedDetector->getEnvelope());
+        return levelDb(e);
+    } else {
+        if (linkedDetector) {
+            const T      p     = linkedDetector->getEnvelope();
+            const double mean  = static_cast<double>(e + p) * 0.5;
+            const long double level = 20.0L * std::log10(static_cast<long double>(mean));
+            return static_cast<T>(static_cast<double>(level));
+        }
+        return static_cast<T>(20.0L * std::log10(static_cast<long double>(e)));
     }
-    return static_cast<T>(20.0L * std::log10(static_cast<long double>(e)));
+}
+
+template <typename T>
+void Compressor<T>::calcCompressorGains(const T* envelopes, T partnerEnvelope, T* gains, int n)
+{
+    for (int i = 0; i < n; ++i) {
+        T level;
+        if constexpr (std::is_same_v<T, float>)
+            level = linkedDetector ? meanLevelDb(envelopes[i] + partnerEnvelope) : levelDb(envelopes[i]);
+        else
+            level = linkedDetector
+                        ? static_cast<T>(static_cast<double>(20.0L * std::log10(static_cast<long double>(
+                              static_cast<double>(envelopes[i] + partnerEnvelope) * 0.5))))
+                        : static_cast<T>(20.0L * std::log10(static_cast<long double>(envelopes[i])));
+        gains[i] = calcCompressorGain(level, threshold, ratio, knee);
+    }
 }
 
 template <typename T>

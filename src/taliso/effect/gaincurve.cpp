@@ -1,0 +1,164 @@
+// Four-lane doubles are 256 bits wide; every function that takes or returns
+// them is always inlined, so no call passes them across the AVX / SSE2
+// boundary the warning is about.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+#include "taliso/effect/gaincurve.h"
+
+#include "framework/core/cpuid.h"
+#include "taliso/util/decibelsteps.h"
+
+#include <atomic>
+#include <cstring>
+
+namespace {
+
+using lanes::Lanes1;
+using lanes::Lanes4;
+
+std::atomic<GainPath> forcedPath{GainPath::automatic};
+
+/// The exact gain of one level input, the scalar steps; sets inside when its
+/// level fell inside the knee.
+float gainOfInput(const GainCurve<float>& curve, float input, bool& inside)
+{
+    const float level = levelOfInput(curve, input);
+    inside = curve.insideKnee(level);
+    return curve.gain(level);
+}
+
+bool scalarGains(const GainCurve<float>& curve, const float* envelopes, float partnerEnvelope, float* gains,
+                 int from, int n)
+{
+    bool anyInside = false;
+    for (int i = from; i < n; ++i) {
+        const float input = curve.linked ? envelopes[i] + partnerEnvelope : envelopes[i];
+        if (lanes::cast<std::uint32_t>(input) < curve.unityBelow) {
+            gains[i] = 1;
+        } else {
+            bool inside = false;
+            gains[i] = gainOfInput(curve, input, inside);
+            anyInside = anyInside || inside;
+        }
+    }
+    return anyInside;
+}
+
+/// Four gains from four level inputs: the estimates in four lanes, the
+/// scalar steps for every lane they cannot settle. Returns whether any level
+/// fell inside the knee.
+[[gnu::always_inline]] inline bool fourGains(const GainCurve<float>& curve, const float* envelopes,
+                                             float partnerEnvelope, float* gains)
+{
+    using F  = Lanes4::F;
+    using U  = Lanes4::U;
+    using MF = Lanes4::MF;
+    F input;
+    std::memcpy(&input, envelopes, sizeof input);
+    if (curve.linked)
+        input = input + lanes::splat<F>(partnerEnvelope);
+    const U  bits  = lanes::cast<U>(input);
+    const MF unity = bits < lanes::splat<U>(curve.unityBelow);
+    const F  one   = lanes::splat<F>(1.0f);
+    if (lanes::all(unity)) {
+        std::memcpy(gains, &one, sizeof one);
+        return false;
+    }
+
+    const Lanes4::D levelEstimate = decibelsteps::levelEstimate<Lanes4>(bits, curve.linked ? -1 : 0);
+    const MF levelSettled = decibelsteps::levelInDomain<Lanes4>(bits) &
+                            decibelsteps::settlesToOneFloat<Lanes4>(levelEstimate);
+    const F  level    = lanes::convert<F>(levelEstimate);
+    const F  exponent = curve.gainDb(level) / lanes::splat<F>(20.0f);
+    const Lanes4::D gainEstimate = decibelsteps::powerEstimate<Lanes4>(exponent);
+    const MF settled = levelSettled & decibelsteps::powerInDomain<Lanes4>(lanes::cast<U>(exponent)) &
+                       decibelsteps::settlesToOneFloat<Lanes4>(gainEstimate);
+    const MF done = unity | settled;
+    const F  out  = lanes::select(unity, one, lanes::convert<F>(gainEstimate));
+    std::memcpy(gains, &out, sizeof out);
+
+    const MF inside = curve.insideKnee(level) & levelSettled & lanes::notMask(unity);
+    bool anyInside = !lanes::all(lanes::notMask(inside));
+    if (!lanes::all(done)) {
+        for (int l = 0; l < Lanes4::width; ++l) {
+            if (done[l] == 0) {
+                bool laneInside = false;
+                gains[l] = gainOfInput(curve, input[l], laneInside);
+                anyInside = anyInside || laneInside;
+            }
+        }
+    }
+    return anyInside;
+}
+
+[[gnu::always_inline]] inline bool vectorGains(const GainCurve<float>& curve, const float* envelopes,
+                                               float partnerEnvelope, float* gains, int n)
+{
+    bool anyInside = false;
+    int  i = 0;
+    for (; i + Lanes4::width <= n; i += Lanes4::width)
+        anyInside = fourGains(curve, envelopes + i, partnerEnvelope, gains + i) || anyInside;
+    return scalarGains(curve, envelopes, partnerEnvelope, gains, i, n) || anyInside;
+}
+
+bool sse2Gains(const GainCurve<float>& curve, const float* envelopes, float partnerEnvelope, float* gains, int n)
+{
+    return vectorGains(curve, envelopes, partnerEnvelope, gains, n);
+}
+
+[[gnu::target("avx2")]] bool avx2Gains(const GainCurve<float>& curve, const float* envelopes,
+                                       float partnerEnvelope, float* gains, int n)
+{
+    return vectorGains(curve, envelopes, partnerEnvelope, gains, n);
+}
+
+} // namespace
+
+float levelOfInput(const GainCurve<float>& curve, float input)
+{
+    return curve.linked ? meanLevelDb(input) : levelDb(input);
+}
+
+GainCurve<float> makeGainCurve(float threshold, float ratio, float knee, bool infiniteRatio, bool linked)
+{
+    GainCurve<float> curve = GainCurve<float>::shape(threshold, ratio, knee, infiniteRatio);
+    curve.linked = linked;
+    // Levels up to the bound: (T - L) * s is >= 0 or NaN, and none lies inside the knee.
+    const float bound = curve.hasKnee && curve.kneeLo < threshold ? curve.kneeLo : threshold;
+    if (!(curve.slope >= 0) || std::isnan(bound))
+        return curve;
+    // The largest non-negative float (up to +inf) whose level is <= bound; +0 always is.
+    std::uint32_t low = 0, high = 0x7f800000;
+    while (low < high) {
+        const std::uint32_t mid = low + (high - low + 1) / 2;
+        if (levelOfInput(curve, lanes::cast<float>(mid)) <= bound)
+            low = mid;
+        else
+            high = mid - 1;
+    }
+    curve.unityBelow = low + 1;
+    return curve;
+}
+
+bool calcGains(const GainCurve<float>& curve, const float* envelopes, float partnerEnvelope, float* gains, int n)
+{
+    switch (gainPathInUse()) {
+    case GainPath::scalar: return scalarGains(curve, envelopes, partnerEnvelope, gains, 0, n);
+    case GainPath::sse2: return sse2Gains(curve, envelopes, partnerEnvelope, gains, n);
+    case GainPath::automatic: break;
+    }
+    return avx2Gains(curve, envelopes, partnerEnvelope, gains, n);
+}
+
+void forceGainPath(GainPath path)
+{
+    forcedPath.store(path, std::memory_order_relaxed);
+}
+
+GainPath gainPathInUse()
+{
+    const GainPath path = forcedPath.load(std::memory_order_relaxed);
+    if (path == GainPath::automatic && !cpuFeatures().avx2)
+        return GainPath::sse2;
+    return path;
+}

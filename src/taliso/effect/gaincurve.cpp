@@ -8,6 +8,7 @@
 #include "framework/core/cpuid.h"
 #include "taliso/util/decibelsteps.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 
@@ -44,38 +45,72 @@ bool scalarGains(const GainCurve<float>& curve, const float* envelopes, float pa
     return anyInside;
 }
 
-/// Four gains from four level inputs: the estimates in four lanes, the
-/// scalar steps for every lane they cannot settle. Returns whether any level
-/// fell inside the knee.
-[[gnu::always_inline]] inline bool fourGains(const GainCurve<float>& curve, const float* envelopes,
-                                             float partnerEnvelope, float* gains)
+/// The block path works through runs of this many samples in two passes,
+/// levels first, then gains: each pass's chain of dependent steps is short
+/// enough for the processor to overlap several groups of four.
+constexpr int runLength = 32;
+
+/// What the first pass leaves for the second, per run.
+struct LevelRun
+{
+    alignas(16) float         input[runLength];
+    alignas(16) float         level[runLength];
+    alignas(16) std::int32_t  unity[runLength];   ///< all ones: below the unity bound
+    alignas(16) std::int32_t  settled[runLength]; ///< all ones: level settled
+};
+
+/// First pass, four samples from first: level inputs, unity lanes, level
+/// estimates and whether they settled.
+[[gnu::always_inline]] inline void fourLevels(const GainCurve<float>& curve, const float* envelopes,
+                                              float partnerEnvelope, LevelRun& run, int first)
 {
     using F  = Lanes4::F;
     using U  = Lanes4::U;
     using MF = Lanes4::MF;
     F input;
-    std::memcpy(&input, envelopes, sizeof input);
+    std::memcpy(&input, envelopes + first, sizeof input);
     if (curve.linked)
         input = input + lanes::splat<F>(partnerEnvelope);
     const U  bits  = lanes::cast<U>(input);
     const MF unity = bits < lanes::splat<U>(curve.unityBelow);
-    const F  one   = lanes::splat<F>(1.0f);
+    std::memcpy(run.input + first, &input, sizeof input);
+    std::memcpy(run.unity + first, &unity, sizeof unity);
+    if (lanes::all(unity))
+        return;
+    const Lanes4::D estimate = decibelsteps::levelEstimate<Lanes4>(bits, curve.linked ? -1 : 0);
+    const MF settled = decibelsteps::levelInDomain<Lanes4>(bits) & decibelsteps::settlesToOneFloat<Lanes4>(estimate);
+    const F  level   = lanes::convert<F>(estimate);
+    std::memcpy(run.level + first, &level, sizeof level);
+    std::memcpy(run.settled + first, &settled, sizeof settled);
+}
+
+/// Second pass, four samples from first: the curve and the power, the
+/// scalar steps for every lane whose estimates did not settle. Returns
+/// whether any level fell inside the knee.
+[[gnu::always_inline]] inline bool fourGains(const GainCurve<float>& curve, const LevelRun& run, float* gains,
+                                             int first)
+{
+    using F  = Lanes4::F;
+    using U  = Lanes4::U;
+    using MF = Lanes4::MF;
+    MF unity;
+    std::memcpy(&unity, run.unity + first, sizeof unity);
+    const F one = lanes::splat<F>(1.0f);
     if (lanes::all(unity)) {
-        std::memcpy(gains, &one, sizeof one);
+        std::memcpy(gains + first, &one, sizeof one);
         return false;
     }
-
-    const Lanes4::D levelEstimate = decibelsteps::levelEstimate<Lanes4>(bits, curve.linked ? -1 : 0);
-    const MF levelSettled = decibelsteps::levelInDomain<Lanes4>(bits) &
-                            decibelsteps::settlesToOneFloat<Lanes4>(levelEstimate);
-    const F  level    = lanes::convert<F>(levelEstimate);
-    const F  exponent = curve.gainDb(level) / lanes::splat<F>(20.0f);
-    const Lanes4::D gainEstimate = decibelsteps::powerEstimate<Lanes4>(exponent);
+    F  level;
+    MF levelSettled;
+    std::memcpy(&level, run.level + first, sizeof level);
+    std::memcpy(&levelSettled, run.settled + first, sizeof levelSettled);
+    const F exponent = curve.gainDb(level) / lanes::splat<F>(20.0f);
+    const Lanes4::D estimate = decibelsteps::powerEstimate<Lanes4>(exponent);
     const MF settled = levelSettled & decibelsteps::powerInDomain<Lanes4>(lanes::cast<U>(exponent)) &
-                       decibelsteps::settlesToOneFloat<Lanes4>(gainEstimate);
+                       decibelsteps::settlesToOneFloat<Lanes4>(estimate);
     const MF done = unity | settled;
-    const F  out  = lanes::select(unity, one, lanes::convert<F>(gainEstimate));
-    std::memcpy(gains, &out, sizeof out);
+    const F  out  = lanes::select(unity, one, lanes::convert<F>(estimate));
+    std::memcpy(gains + first, &out, sizeof out);
 
     const MF inside = curve.insideKnee(level) & levelSettled & lanes::notMask(unity);
     bool anyInside = !lanes::all(lanes::notMask(inside));
@@ -83,7 +118,7 @@ bool scalarGains(const GainCurve<float>& curve, const float* envelopes, float pa
         for (int l = 0; l < Lanes4::width; ++l) {
             if (done[l] == 0) {
                 bool laneInside = false;
-                gains[l] = gainOfInput(curve, input[l], laneInside);
+                gains[first + l] = gainOfInput(curve, run.input[first + l], laneInside);
                 anyInside = anyInside || laneInside;
             }
         }
@@ -94,11 +129,21 @@ bool scalarGains(const GainCurve<float>& curve, const float* envelopes, float pa
 [[gnu::always_inline]] inline bool vectorGains(const GainCurve<float>& curve, const float* envelopes,
                                                float partnerEnvelope, float* gains, int n)
 {
-    bool anyInside = false;
-    int  i = 0;
-    for (; i + Lanes4::width <= n; i += Lanes4::width)
-        anyInside = fourGains(curve, envelopes + i, partnerEnvelope, gains + i) || anyInside;
-    return scalarGains(curve, envelopes, partnerEnvelope, gains, i, n) || anyInside;
+    bool     anyInside = false;
+    LevelRun run;
+    int      start = 0;
+    for (; start + Lanes4::width <= n; start += runLength) {
+        const int length = std::min(runLength, (n - start) / Lanes4::width * Lanes4::width);
+        for (int i = 0; i < length; i += Lanes4::width)
+            fourLevels(curve, envelopes + start, partnerEnvelope, run, i);
+        for (int i = 0; i < length; i += Lanes4::width)
+            anyInside = fourGains(curve, run, gains + start, i) || anyInside;
+        if (length < runLength) {
+            start += length;
+            break;
+        }
+    }
+    return scalarGains(curve, envelopes, partnerEnvelope, gains, start, n) || anyInside;
 }
 
 bool sse2Gains(const GainCurve<float>& curve, const float* envelopes, float partnerEnvelope, float* gains, int n)

@@ -16,6 +16,8 @@
 #include <cstdint>
 #include <type_traits>
 
+#include <xmmintrin.h>
+
 
 
 namespace lanes {
@@ -117,27 +119,22 @@ template <class M>
 template <class M>
 [[gnu::always_inline]] inline bool all(M m)
 {
-    if constexpr (std::is_same_v<M, bool>) {
+    if constexpr (std::is_same_v<M, bool>)
         return m;
-    } else {
-        bool result = true;
-        for (int l = 0; l < static_cast<int>(sizeof(M) / sizeof(m[0])); ++l)
-            result = result && m[l] != 0;
-        return result;
-    }
+    else
+        return _mm_movemask_ps(cast<__m128>(m)) == 0xf; // four 32-bit lanes
 }
 
-/// table[index], lane by lane.
+/// table[index], lane by lane (built in registers: a vector assembled in
+/// memory lane by lane would stall the load that reads it back whole).
 template <class V, class T, class Index>
 [[gnu::always_inline]] inline V lookup(const T* table, Index index)
 {
     if constexpr (isScalar<Index>) {
         return table[index];
     } else {
-        V v{};
-        for (int l = 0; l < static_cast<int>(sizeof(Index) / sizeof(index[0])); ++l)
-            v[l] = table[index[l]];
-        return v;
+        static_assert(sizeof(Index) / sizeof(index[0]) == 4, "four lanes");
+        return V{table[index[0]], table[index[1]], table[index[2]], table[index[3]]};
     }
 }
 

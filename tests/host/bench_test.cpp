@@ -135,8 +135,9 @@ TEST(MorvaneHostBench, TimesMorvaneAgainstThePeersThatAreInstalled)
                 ASSERT_TRUE(number(w[i], db[i])) << "'" << w[i] << "' in the row " << kSettings[s];
             for (std::size_t i = 1; i < n; ++i)
                 EXPECT_NEAR(db[i], -13.0, 2.0) << row.plugins[i] << " in the row " << kSettings[s];
-            if (std::string(kSettings[s]) == "feed-forward compressing")
+            if (std::string(kSettings[s]) == "feed-forward compressing") {
                 EXPECT_LT(db[0], -6.0) << "Morvane did not compress:\n" << r.output;
+            }
         }
     }
 }

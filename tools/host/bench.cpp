@@ -378,7 +378,7 @@ int runBench(const Args& args)
         std::printf("  %-10s %s: %s\n", peer.label, path.c_str(), c.shown.c_str());
         contenders.push_back(std::move(c));
     }
-    std::printf("\nMorvane's settings\n");
+    std::printf("\nMorvane's settings (Auto-Gain=yes: the manual makeup of Gain)\n");
     for (std::size_t s = 0; s < settings().size(); ++s)
         std::printf("  %-26s %s\n", settings()[s].name,
                     shownSettings(*contenders[0].instances[s], settings()[s].morvane).c_str());

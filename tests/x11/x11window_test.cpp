@@ -167,11 +167,6 @@ public:
     void onMouseEnter() override { add("enter"); }
     void onMouseExit() override { add("exit"); }
 
-    std::vector<std::string> entries()
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return log_;
-    }
     /// The entries logged so far; the log is empty afterwards.
     std::vector<std::string> take()
     {

@@ -264,7 +264,9 @@ void X11Window::run()
 
     pollfd fds[2] = {{ConnectionNumber(display_), POLLIN, 0}, {wakeRead_, POLLIN, 0}};
     while (!stop_.load()) {
-        while (XPending(display_) > 0) {
+        // XPending reads what the server has sent; the events it queued are then
+        // handled without asking the socket again (poll wakes for anything newer).
+        for (int queued = XPending(display_); queued > 0; queued = XQLength(display_)) {
             XEvent e;
             XNextEvent(display_, &e);
             handle(e);
@@ -286,9 +288,12 @@ void X11Window::run()
         }
         const auto waitMs = std::chrono::duration_cast<std::chrono::milliseconds>(nextTick - now).count() + 1;
         XFlush(display_);
+        fds[1].revents = 0;
         poll(fds, 2, static_cast<int>(waitMs));
-        char drain[16];
-        while (read(wakeRead_, drain, sizeof drain) > 0) {
+        if (fds[1].revents & POLLIN) {
+            char drain[16];
+            while (read(wakeRead_, drain, sizeof drain) > 0) {
+            }
         }
     }
 }

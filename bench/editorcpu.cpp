@@ -8,8 +8,11 @@
 //     xvfb-run -a -s "-screen 0 1600x1000x24" build/bench_editorcpu
 //
 // Argument: seconds per measuring phase. Phases with shared memory and with the
-// plain XPutImage path alternate, three of each; the counters give the median
-// of each, in milliseconds of CPU per second, and their ratio.
+// plain XPutImage path alternate, three of each, the editor opened afresh for
+// each; the counters give the median of each, in milliseconds of CPU per second
+// of wall time, and their ratio. Only this process is counted: the X server's
+// own work (reading the requests or the shared memory) is not. The machine is
+// shared and noisy: compare figures of one run, or of runs taken in turn.
 #include "framework/core/fpmode.h"
 #include "framework/core/memory.h"
 #include "framework/graphics/guigraphics.h"

@@ -1,5 +1,6 @@
 #include "framework/graphics/font.h"
 #include "pixels.h"
+#include "support/inkbox.h"
 
 #include <gtest/gtest.h>
 
@@ -44,21 +45,6 @@ void drawCentred(ImageRef image, Font& font, std::string_view text, float size, 
     fillText(image, font, text, size, 0.5f, textColor, x, y, HorizontalAlignment::center, VerticalAlignment::center);
 }
 
-/// Bounding box of the pixels that differ from the background.
-Box inkBox(const OwnedImage& image)
-{
-    Box box(image.width(), image.height(), 0, 0);
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (!(image.pixel(x, y) == background)) {
-                box.minX = std::min(box.minX, x);
-                box.minY = std::min(box.minY, y);
-                box.maxX = std::max(box.maxX, x + 1);
-                box.maxY = std::max(box.maxY, y + 1);
-            }
-    return box;
-}
-
 } // namespace
 
 TEST_F(TextTest, DrawingAcrossDirtyRectanglesGivesThePixelsOfOneFullDraw)
@@ -83,7 +69,7 @@ TEST_F(TextTest, DrawingAcrossDirtyRectanglesGivesThePixelsOfOneFullDraw)
         for (const Box& dirty : {c.first, c.second})
             drawCentred(pieces.toRef().cropImageRef(dirty), *font, c.text, c.size, c.x - dirty.minX, c.y - dirty.minY);
         EXPECT_TRUE(sameImage(full.toRef(), pieces.toRef())) << "\"" << c.text << "\" split into two dirty rectangles";
-        EXPECT_FALSE(inkBox(full).empty()) << "\"" << c.text << "\" was drawn";
+        EXPECT_FALSE(inkBox(full, background).empty()) << "\"" << c.text << "\" was drawn";
     }
 }
 
@@ -102,7 +88,7 @@ TEST_F(TextTest, CentreAlignmentCentresTheInkBoundingBox)
         OwnedImage image(120, 40);
         fillImage(image.toRef(), background);
         drawCentred(image.toRef(), *font, c.text, c.size, c.x, c.y);
-        const Box ink = inkBox(image);
+        const Box ink = inkBox(image, background);
         ASSERT_FALSE(ink.empty()) << c.text;
         EXPECT_NEAR((ink.minX + ink.maxX) * 0.5, c.x, 0.5) << "\"" << c.text << "\" centred across";
         EXPECT_NEAR((ink.minY + ink.maxY) * 0.5, c.y, 0.5) << "\"" << c.text << "\" centred down";
@@ -118,7 +104,7 @@ TEST_F(TextTest, OtherAlignmentsPlaceThePenAndTheBaseline)
     fillText(left.toRef(), *font, "H", 20, 0, textColor, 30, 30, HorizontalAlignment::left, VerticalAlignment::baseline);
     fillText(right.toRef(), *font, "H", 20, 0, textColor, 30, 30, HorizontalAlignment::right,
              VerticalAlignment::baseline);
-    const Box l = inkBox(left), r = inkBox(right);
+    const Box l = inkBox(left, background), r = inkBox(right, background);
     EXPECT_EQ(l.maxY, 30) << "the baseline lies at y";
     EXPECT_GT(l.minX, 30) << "left alignment: the glyph starts right of x, after its side bearing";
     EXPECT_LE(l.minX, 33);
@@ -149,7 +135,7 @@ TEST_F(TextTest, BytesThatAreNoFontDrawNothing)
     OwnedImage image(40, 20);
     fillImage(image.toRef(), background);
     drawCentred(image.toRef(), broken, "x", 12, 20, 10);
-    EXPECT_TRUE(inkBox(image).empty());
+    EXPECT_TRUE(inkBox(image, background).empty());
 }
 
 TEST_F(TextTest, ConcurrentDrawsShareOneFontsGlyphCache)

@@ -103,7 +103,7 @@ Vec<Parameter*> MorvaneClient::buildParameters()
 
 int MorvaneClient::latencySamples(double) const { return 0; }
 
-void MorvaneClient::reset(double sampleRate, int, int, int)
+void MorvaneClient::reset(double sampleRate, int, int numInputs, int numOutputs)
 {
     const float rate = static_cast<float>(sampleRate);
     for (int c = 0; c < numChannels; ++c) {
@@ -116,6 +116,13 @@ void MorvaneClient::reset(double sampleRate, int, int, int)
         driveStages_[c]->setSampleRate(rate);
     }
     compressors_[0]->linkStereo(compressors_[1]);
+
+    // A channel the new layout no longer processes would hold its detector
+    // where the last block left it, and its linked partner would go on
+    // averaging with that frozen level. Its detector starts again from
+    // silence, as in a fresh instance of this layout.
+    for (int c = std::max(0, std::min(numInputs, numOutputs)); c < numChannels; ++c)
+        compressors_[c]->detector->reset();
 }
 
 void MorvaneClient::processAudio(const float* const* inputs, float** outputs, int frames, const TimeInfo&)

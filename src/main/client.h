@@ -54,8 +54,9 @@ public:
     int             maxFramesInProcess() const override { return 512; }
     int             latencySamples(double sampleRate) const override;
 
-    /// Sets every object's sample rate (only the rate is used) and links the
-    /// compressors. Envelopes, and filter states at an unchanged rate, survive.
+    /// Sets every object's sample rate and links the compressors. Envelopes,
+    /// and filter states at an unchanged rate, survive; only a channel the
+    /// layout leaves unprocessed has its compressor's detector cleared.
     void reset(double sampleRate, int maxFrames, int numInputs, int numOutputs) override;
     /// One sub-block: parameters read once, without locks, at its start.
     void processAudio(const float* const* inputs, float** outputs, int frames, const TimeInfo& timeInfo) override;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <numbers>
@@ -380,3 +381,109 @@ INSTANTIATE_TEST_SUITE_P(CutoffsAndRates, DetectorHighpassResponse,
                          });
 
 } // namespace
+
+// ---- cutoffs too low for a stable float design ----------------------------------
+
+/// The reference: the cascade's two sections designed alike but run directly,
+/// with no decision of the cascade's in between.
+struct DirectSections
+{
+    DirectSections(float rate, float cutoff)
+    {
+        for (int i = 0; i < 2; ++i) {
+            s[i].setSampleRate(rate);
+            s[i].setFrequency(cutoff);
+            s[i].setQualityFactor(butterworthQualityFactor<float>(i, 4));
+        }
+    }
+    bool stable() const
+    {
+        for (const HighpassO2<float>& x : s) {
+            const double b1 = x.b1, b2 = x.b2;
+            if (!(std::fabs(b2) < 1.0 && std::fabs(b1) < 1.0 + b2))
+                return false;
+        }
+        return true;
+    }
+    float run(float x) { return s[1].getNextSample(s[0].getNextSample(x)); }
+    HighpassO2<float> s[2];
+};
+
+struct LowCutoffCase
+{
+    float rate, cutoff;
+    bool  stable;
+    const char* why;
+};
+
+const LowCutoffCase lowCutoffCases[] = {
+    {48000, 0.0f, false, "0 Hz: poles on z = 1"},
+    {48000, 1.0f, false, "1 Hz at 48 kHz: cosf(theta) rounds to 1"},
+    {48000, 1.5f, false, "inside the dead zone"},
+    {48000, 1.9f, true, "just above the boundary, one float step of margin: must still filter"},
+    {48000, 80.0f, true, "an ordinary cutoff"},
+    {44100, 1.0f, false, "1 Hz at 44.1 kHz"},
+    {44100, 2.0f, true, "2 Hz at 44.1 kHz"},
+    {96000, 3.0f, false, "3 Hz at 96 kHz"},
+    {96000, 3.8f, true, "3.8 Hz at 96 kHz"},
+    {192000, 7.0f, false, "7 Hz at 192 kHz"},
+    {192000, 7.6f, true, "7.6 Hz at 192 kHz"},
+    {192000, 150.0f, true, "the top of the range"},
+};
+
+TEST(ButterworthHPNthOrder, RunsItsSectionsExactlyWhenTheyAreStableAndPassesTheInputOtherwise)
+{
+    for (const LowCutoffCase& c : lowCutoffCases) {
+        SCOPED_TRACE(c.why);
+        DirectSections reference(c.rate, c.cutoff);
+        ASSERT_EQ(reference.stable(), c.stable) << "the float design at " << c.cutoff << " Hz";
+
+        ButterworthHPNthOrder<float> hp(4);
+        hp.setSampleRate(c.rate);
+        hp.setFrequency(c.cutoff);
+        EXPECT_EQ(hp.passThrough, !c.stable);
+        for (int n = 0; n < 20000; ++n) {
+            const float x = 0.3f * sine(1000, c.rate, n) + 0.2f * sine(0.5, c.rate, n);
+            const float y = hp.getNextSample(x);
+            const float expected = c.stable ? reference.run(x) : x;
+            ASSERT_EQ(std::memcmp(&y, &expected, sizeof y), 0)
+                << "sample " << n << ": " << y << " instead of " << expected;
+        }
+        if (!c.stable) {
+            for (int i = 0; i < 2; ++i)
+                EXPECT_EQ(stateOf(*hp.sections[i]), (SectionState{0, 0, 0, 0})) << "section " << i << " was run";
+        }
+    }
+}
+
+TEST(ButterworthHPNthOrder, DecidesStabilityWhenTheRateOrTheCutoffChanges)
+{
+    ButterworthHPNthOrder<float> hp(4);
+    hp.setSampleRate(48000);
+    hp.setFrequency(1.9f);
+    EXPECT_FALSE(hp.passThrough) << "1.9 Hz is stable at 48 kHz";
+    hp.setSampleRate(192000);
+    EXPECT_TRUE(hp.passThrough) << "the same cutoff is not at 192 kHz";
+    hp.setFrequency(20.0f);
+    EXPECT_FALSE(hp.passThrough);
+    hp.setFrequency(notANumber);
+    EXPECT_TRUE(hp.passThrough) << "not-a-number coefficients are not stable";
+    EXPECT_EQ(hp.getNextSample(0.25f), 0.25f);
+}
+
+TEST(ButterworthHPNthOrder, ADeadZoneCutoffKeepsTheStateItHadAndFiltersOnFromItAfterwards)
+{
+    ButterworthHPNthOrder<float> hp(4);
+    hp.setSampleRate(48000);
+    hp.setFrequency(80);
+    for (int n = 0; n < 500; ++n)
+        hp.getNextSample(sine(50, 48000, n));
+    const SectionState s0 = stateOf(*hp.sections[0]), s1 = stateOf(*hp.sections[1]);
+    hp.setFrequency(1.0f);
+    for (int n = 0; n < 500; ++n)
+        ASSERT_EQ(hp.getNextSample(0.5f), 0.5f);
+    EXPECT_EQ(stateOf(*hp.sections[0]), s0);
+    EXPECT_EQ(stateOf(*hp.sections[1]), s1);
+    hp.setFrequency(80);
+    EXPECT_NE(hp.getNextSample(0.5f), 0.5f);
+}

@@ -5,11 +5,16 @@
 //     hp.setFrequency(80);
 //     float y = hp.getNextSample(x);
 //
-// The cascade treats a cutoff of exactly 0 Hz as "no filter": while its
-// frequency is 0 it returns every input unchanged and leaves its sections
-// alone. (Designed at 0 Hz a section is a double pole at z = 1 cancelled by a
-// double zero; run in float, its state sums the input twice and grows
-// without bound until the output no longer resembles the input.)
+// The cascade runs its sections only while every one of them is strictly
+// stable as its float coefficients stand: |b2| < 1 and |b1| < 1 + b2. Otherwise
+// it returns every input unchanged and leaves its sections alone, as if the
+// cutoff were 0 Hz. That covers 0 Hz itself (a double pole at z = 1 cancelled
+// by a double zero) and the cutoffs just above it where cosf(theta) rounds to
+// 1 and the rounded design puts the poles on or outside the unit circle
+// (below about 1.87 Hz at 48 kHz, 3.73 Hz at 96 kHz): run in float, such a
+// section's state integrates the input without bound and the output no longer
+// resembles the input. Stability is decided when the coefficients change,
+// never per sample.
 #pragma once
 
 #include "framework/core/memory.h"
@@ -79,7 +84,7 @@ public:
     ButterworthHPNthOrder(const ButterworthHPNthOrder&)            = delete;
     ButterworthHPNthOrder& operator=(const ButterworthHPNthOrder&) = delete;
 
-    /// The sections in order; the input itself while the cutoff is exactly 0 Hz.
+    /// The sections in order; the input itself while passThrough is set.
     T    getNextSample(T x) override;
     void reset() override;
     /// Does nothing at an unchanged rate; otherwise sets every section's rate,
@@ -92,6 +97,20 @@ public:
     Vec<HighpassO2<T>*> sections;
     int order;
     T   frequency = BiQuad<T>::nan;
+    /// True while a section's coefficients are not strictly stable (0 Hz, a
+    /// cutoff below what float can design, or not yet set): the cascade then
+    /// passes its input through. Updated by setFrequency and setSampleRate.
+    bool passThrough = false;
+
+private:
+    /// Strictly inside the stability triangle, compared on the floats widened
+    /// to double. Near the boundary b2 is close to 1, where 1 + b2 is exact.
+    static bool isStable(const HighpassO2<T>& s)
+    {
+        const double b1 = static_cast<double>(s.b1), b2 = static_cast<double>(s.b2);
+        return std::fabs(b2) < 1.0 && std::fabs(b1) < 1.0 + b2; // false for a NaN
+    }
+    void updatePassThrough();
 };
 
 template <typename T>
@@ -113,7 +132,7 @@ ButterworthHPNthOrder<T>::~ButterworthHPNthOrder()
 template <typename T>
 T ButterworthHPNthOrder<T>::getNextSample(T x)
 {
-    if (frequency == 0)
+    if (passThrough)
         return x;
     for (HighpassO2<T>* section : sections)
         x = section->getNextSample(x);
@@ -135,6 +154,7 @@ void ButterworthHPNthOrder<T>::setSampleRate(T rate)
     sampleRate = rate;
     for (HighpassO2<T>* section : sections)
         section->setSampleRate(rate);
+    updatePassThrough();
 }
 
 template <typename T>
@@ -149,4 +169,14 @@ void ButterworthHPNthOrder<T>::setFrequency(T f)
         sections[i]->setFrequency(f);
         sections[i]->setQualityFactor(butterworthQualityFactor<T>(i, order));
     }
+    updatePassThrough();
+}
+
+template <typename T>
+void ButterworthHPNthOrder<T>::updatePassThrough()
+{
+    passThrough = false;
+    for (const HighpassO2<T>* section : sections)
+        if (!isStable(*section))
+            passThrough = true;
 }

@@ -125,8 +125,23 @@ void MorvaneClient::reset(double sampleRate, int, int numInputs, int numOutputs)
         compressors_[c]->detector->reset();
 }
 
-void MorvaneClient::processAudio(const float* const* inputs, float** outputs, int frames, const TimeInfo&)
+void MorvaneClient::processAudio(const float* const* inputs, float** outputs, int frames, const TimeInfo& timeInfo)
 {
+    if (frames > kMaxFrames) {
+        // More than a sub-block (only a caller outside the base does this): one
+        // sub-block at a time, each with its own settings.
+        const float* in[numChannels]  = {};
+        float*       out[numChannels] = {};
+        for (int offset = 0; offset < frames; offset += kMaxFrames) {
+            for (int c = 0; c < std::min(numInputs(), numChannels); ++c)
+                in[c] = inputs[c] + offset;
+            for (int c = 0; c < std::min(numOutputs(), numChannels); ++c)
+                out[c] = outputs[c] + offset;
+            processAudio(in, out, std::min(kMaxFrames, frames - offset), timeInfo);
+        }
+        return;
+    }
+
     // 1. This sub-block's settings.
     const float threshold      = floatValue(*this, paramThreshold);
     const float attack         = floatValue(*this, paramAttack);
@@ -151,43 +166,17 @@ void MorvaneClient::processAudio(const float* const* inputs, float** outputs, in
     }
 
     // 3. Channels with both an input and an output.
-    const int n = std::min(numInputs(), numOutputs());
+    const int n = std::min({numInputs(), numOutputs(), numChannels});
 
     if (!processing) {
-        // 4. Bypass: the input unchanged; the level detectors hear silence.
-        for (int c = 0; c < n; ++c) {
-            PeakDetector<float>& inputLevel = *inputLevelDetectors_[c];
-            PeakDetector<float>& autoGain   = *autoGainDetectors_[c];
-            const float*         in         = inputs[c];
-            float*               out        = outputs[c];
-            for (int i = 0; i < frames; ++i) {
-                inputLevel.detect(0.0f);
-                autoGain.detect(0.0f);
-                out[i] = in[i];
-            }
-        }
+        bypass(inputs, outputs, frames, n);
     } else {
-        // 5. The chain, a whole channel at a time.
         const float mix = static_cast<float>(wetDry) / 100.0f;
-        const float dry = 1.0f - mix;
-        for (int c = 0; c < n; ++c) {
-            PeakDetector<float>&      inputLevel = *inputLevelDetectors_[c];
-            PeakDetector<float>&      autoGain   = *autoGainDetectors_[c];
-            Tube&                     drive      = *driveStages_[c];
-            MorvaneCompressor<float>& compressor = *compressors_[c];
-            const float*              in         = inputs[c];
-            float*                    out        = outputs[c];
-            for (int i = 0; i < frames; ++i) {
-                const float x = in[i];
-                inputLevel.detect(x);
-                const float t = drive.getNextSample(x);
-                const float y = compressor.getNextSample(t);
-                const float d = y == 0.0f ? kSilentMagnitude : std::fabs(y);
-                autoGain.detect(std::fabs(x) / d);
-                const float wet = manualMakeup ? y * makeup : autoGain.getEnvelope() * y;
-                out[i] = x * dry + wet * mix;
-            }
-        }
+        const Blend blend{manualMakeup, makeup, mix, 1.0f - mix};
+        if (n == 2)
+            runChain<2>(inputs, outputs, frames, feedForward, blend);
+        else if (n == 1)
+            runChain<1>(inputs, outputs, frames, feedForward, blend);
     }
 
     // 6. Outputs without an input are silent.
@@ -196,6 +185,104 @@ void MorvaneClient::processAudio(const float* const* inputs, float** outputs, in
 
     // 7. The meter, if the editor can be had right now.
     handOverMeterLevel();
+}
+
+void MorvaneClient::bypass(const float* const* inputs, float** outputs, int frames, int n)
+{
+    // 4. Bypass: the input unchanged; the level detectors hear silence.
+    for (int c = 0; c < n; ++c) {
+        EnvelopeDetector<float>::Run inputLevel = inputLevelDetectors_[c]->run();
+        EnvelopeDetector<float>::Run autoGain   = autoGainDetectors_[c]->run();
+        const float*                 in         = inputs[c];
+        float*                       out        = outputs[c];
+        for (int i = 0; i < frames; ++i) {
+            inputLevel.feed(PeakDetector<float>::rectify(0.0f));
+            autoGain.feed(PeakDetector<float>::rectify(0.0f));
+            out[i] = in[i];
+        }
+        inputLevelDetectors_[c]->keep(inputLevel);
+        autoGainDetectors_[c]->keep(autoGain);
+    }
+}
+
+// 5. The chain. Per channel and sample it is
+//
+//     inputLevel.detect(x);  t = drive.getNextSample(x);  y = compressor.getNextSample(t);
+//     autoGain.detect(|x| / |y|);  out = x * dry + wet(y) * mix
+//
+// run here in three passes over the sub-block, each with its objects' states
+// in locals and the channels side by side where they do not meet. Only the
+// compressors meet: in the per-channel order, channel 0 hears channel 1's
+// envelope as the previous sub-block left it, and channel 1 hears channel 0's
+// as this sub-block leaves it.
+template <int N>
+void MorvaneClient::runChain(const float* const* in, float** out, int frames, bool feedForward, const Blend& blend)
+{
+    // Input level and drive stage.
+    {
+        EnvelopeDetector<float>::Run level[N];
+        Tube::Run                    drive[N];
+        for (int c = 0; c < N; ++c) {
+            level[c] = inputLevelDetectors_[c]->run();
+            drive[c] = driveStages_[c]->run();
+        }
+        for (int i = 0; i < frames; ++i)
+            for (int c = 0; c < N; ++c) {
+                const float x = in[c][i];
+                level[c].feed(PeakDetector<float>::rectify(x));
+                driven_[c][i] = drive[c].step(x);
+            }
+        for (int c = 0; c < N; ++c) {
+            inputLevelDetectors_[c]->keep(level[c]);
+            driveStages_[c]->keep(drive[c]);
+        }
+    }
+
+    // Compressor: driven_ becomes the compressed signal.
+    if (feedForward) {
+        // The detectors hear the drive stages' output; the channels' detector
+        // paths are independent, their gains are not.
+        const PeakDetector<float>* partnerOf0   = compressors_[0]->linkedDetector;
+        const float                partnerLevel = partnerOf0 ? partnerOf0->envelope : 0.0f;
+        {
+            MorvaneCompressor<float>::DetectorRun path[N];
+            for (int c = 0; c < N; ++c)
+                path[c] = compressors_[c]->detectorRun();
+            for (int i = 0; i < frames; ++i)
+                for (int c = 0; c < N; ++c)
+                    envelopes_[c][i] = path[c].hear(driven_[c][i]);
+            for (int c = 0; c < N; ++c)
+                compressors_[c]->keep(path[c]);
+        }
+        for (int c = 0; c < N; ++c) {
+            const PeakDetector<float>* partner = compressors_[c]->linkedDetector;
+            const float partnerEnvelope = c == 0 ? partnerLevel : (partner ? partner->envelope : 0.0f);
+            compressors_[c]->calcCompressorGains(envelopes_[c], partnerEnvelope, gains_[c], frames);
+            for (int i = 0; i < frames; ++i)
+                driven_[c][i] = gains_[c][i] * driven_[c][i];
+        }
+    } else {
+        for (int c = 0; c < N; ++c)
+            compressors_[c]->processFeedback(driven_[c], frames);
+    }
+
+    // Automatic makeup and the mix.
+    {
+        EnvelopeDetector<float>::Run autoGain[N];
+        for (int c = 0; c < N; ++c)
+            autoGain[c] = autoGainDetectors_[c]->run();
+        for (int i = 0; i < frames; ++i)
+            for (int c = 0; c < N; ++c) {
+                const float x = in[c][i];
+                const float y = driven_[c][i];
+                const float d = y == 0.0f ? kSilentMagnitude : std::fabs(y);
+                autoGain[c].feed(PeakDetector<float>::rectify(std::fabs(x) / d));
+                const float wet = blend.manualMakeup ? y * blend.makeup : autoGain[c].envelope * y;
+                out[c][i] = x * blend.dry + wet * blend.mix;
+            }
+        for (int c = 0; c < N; ++c)
+            autoGainDetectors_[c]->keep(autoGain[c]);
+    }
 }
 
 void MorvaneClient::handOverMeterLevel()

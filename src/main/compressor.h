@@ -13,6 +13,11 @@
 // Feed-forward: a sample's gain already reflects that sample. Feedback: it
 // reflects the outputs up to the previous sample, so a fresh compressor's
 // first gain is exactly 1.
+//
+// Blocks: a DetectorRun holds the detector path (high-pass states and
+// envelope) in locals; in feed-forward mode a block's envelopes come first and
+// calcCompressorGains turns them into gains, while processFeedback runs the
+// feedback recursion over a block. Both step exactly as getNextSample does.
 #pragma once
 
 #include "framework/core/memory.h"
@@ -31,7 +36,9 @@ public:
     using Compressor<T>::knee;
     using Compressor<T>::sampleRate;
 
-    MorvaneCompressor() : detectorHighpass(mallocNew<ButterworthHPNthOrder<T>>(4)) {}
+    static constexpr int detectorOrder = 4;
+
+    MorvaneCompressor() : detectorHighpass(mallocNew<ButterworthHPNthOrder<T>>(detectorOrder)) {}
     ~MorvaneCompressor() override { destroyFree(detectorHighpass); }
 
     T    getNextSample(T x) override;
@@ -42,6 +49,27 @@ public:
     virtual void setDetectorHighpass(T cutoff);
     /// true: feed-forward; false: feedback.
     virtual void setDetectorMode(bool feedForward_) { feedForward = feedForward_; }
+
+    /// The detector path in locals for a run of samples.
+    struct DetectorRun
+    {
+        ButterworthRun<T, detectorOrder / 2> highpass;
+        typename EnvelopeDetector<T>::Run    follower;
+
+        /// What getNextSample does to the detector with x; returns the new envelope.
+        T hear(T x) { return follower.feed(PeakDetector<T>::rectify(highpass.step(x))); }
+    };
+    DetectorRun detectorRun() const { return {ButterworthRun<T, detectorOrder / 2>(*detectorHighpass), detector->run()}; }
+    /// Takes over the high-pass states and the envelope a run reached.
+    void keep(const DetectorRun& r)
+    {
+        r.highpass.keep(*detectorHighpass);
+        detector->keep(r.follower);
+    }
+
+    /// Feedback mode over a block, in place: getNextSample for each sample in
+    /// turn. The partner's envelope is read as it stands.
+    void processFeedback(T* samples, int n);
 
     ButterworthHPNthOrder<T>* detectorHighpass; ///< owned
     bool feedForward = true;
@@ -58,6 +86,20 @@ T MorvaneCompressor<T>::getNextSample(T x)
     if (!feedForward)
         detector->detect(detectorHighpass->getNextSample(y));
     return y;
+}
+
+template <typename T>
+void MorvaneCompressor<T>::processFeedback(T* samples, int n)
+{
+    DetectorRun path = detectorRun();
+    for (int i = 0; i < n; ++i) {
+        detector->envelope = path.follower.envelope; // what detectedLevel reads
+        const T gain = this->calcCompressorGain(this->detectedLevel(), threshold, ratio, knee);
+        const T y    = gain * samples[i];
+        path.hear(y);
+        samples[i] = y;
+    }
+    keep(path);
 }
 
 template <typename T>

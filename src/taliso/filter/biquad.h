@@ -50,10 +50,13 @@ public:
         const T out = k.c0 * y + k.d0 * x;
         w2 = w1;
         w1 = w;
-        if (!std::isfinite(w))
-            w1 = w2 = 0;
+        if (!std::isfinite(w)) [[unlikely]]
+            w1 = w2 = cleared();
         return out;
     }
+    /// 0, out of line: the check above then stays a branch, off the
+    /// recursion's path, instead of becoming a select on it.
+    [[gnu::cold, gnu::noinline]] static T cleared() { return T(0); }
 
     static constexpr T nan = std::numeric_limits<T>::quiet_NaN();
 

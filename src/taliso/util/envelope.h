@@ -52,9 +52,14 @@ public:
         const T c  = v > env ? attack : release;
         const T t1 = env * c;
         const T t2 = (T(1) - c) * v;
-        const T e  = t2 + t1;
-        return std::isfinite(e) ? e : T(0);
+        T e = t2 + t1;
+        if (!std::isfinite(e)) [[unlikely]]
+            e = cleared();
+        return e;
     }
+    /// 0, out of line: the check above then stays a branch, off the
+    /// recursion's path, instead of becoming a select on it.
+    [[gnu::cold, gnu::noinline]] static T cleared() { return T(0); }
 
     /// The envelope and coefficients in locals, for a run of samples.
     struct Run

@@ -135,6 +135,12 @@ TEST_F(MorvaneHost, BadCommandLinesAreRefusedWithAReason)
         {"process " + plugin + " " + signal + " " + out + " --set 12=0.5", "no parameter named '12'"},
         {"process " + plugin + " /nonexistent.wav " + out, "cannot read"},
         {"generate " + out + " --seconds 0", "--seconds"},
+        {"bench", "usage"},
+        {"bench " + plugin + " --repetitions 0", "--repetitions"},
+        {"bench " + plugin + " --seconds 0", "--seconds"},
+        {"bench " + plugin + " --zam", "--zam"},
+        {"bench " + plugin + " --seconds 1 --zam /usr/lib/vst/ZamComp-vst.so", "not a stereo effect"},
+        {"bench /nonexistent/plugin.so --seconds 1", "nonexistent"},
     };
     for (const Row& row : rows) {
         const HostRun r = runHost(row.arguments);

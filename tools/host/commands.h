@@ -15,3 +15,6 @@ int runProcess(const Args& args);
 int runGenerate(const Args& args);
 /// editor PLUGIN.so OUT.png: the plug-in's editor, opened in an X window, as a picture.
 int runEditor(const Args& args);
+/// bench MORVANE.so [--seconds S] [--repetitions N] [--cpu C] [--zam PATH] [--lsp PATH]: Morvane's
+/// time per stereo frame against the peer compressors that are installed.
+int runBench(const Args& args);

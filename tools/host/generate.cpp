@@ -1,13 +1,10 @@
-// generate: writes a stereo test signal for a compressor as a 32-bit float WAV:
-// a 220 Hz tone on the left and a 330 Hz tone on the right whose level steps
-// between -30 dBFS and -3 dBFS every half second, so that gain reduction,
-// attack and release can be heard and seen.
+// generate: writes the stereo test signal of testsignal.h as a 32-bit float WAV.
 #include "commands.h"
 #include "options.h"
+#include "testsignal.h"
 
 #include <sndfile.h>
 
-#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -48,16 +45,8 @@ int runGenerate(const Args& args)
         std::fprintf(stderr, "morvane-host: cannot write %s: %s\n", output.c_str(), sf_strerror(nullptr));
         return 1;
     }
-    const long         frames = static_cast<long>(seconds * info.samplerate);
-    const double       sr     = info.samplerate;
-    std::vector<float> samples(static_cast<std::size_t>(frames) * 2);
-    for (long i = 0; i < frames; ++i) {
-        const double t     = i / sr;
-        const bool   loud  = static_cast<long>(t / 0.5) % 2 == 1;
-        const double level = std::pow(10.0, (loud ? -3.0 : -30.0) / 20.0);
-        samples[2 * i]     = static_cast<float>(level * std::sin(2.0 * M_PI * 220.0 * t));
-        samples[2 * i + 1] = static_cast<float>(level * std::sin(2.0 * M_PI * 330.0 * t));
-    }
+    const long               frames  = static_cast<long>(seconds * info.samplerate);
+    const std::vector<float> samples = testSignal(frames, info.samplerate);
     const bool ok = sf_writef_float(file, samples.data(), frames) == frames;
     sf_close(file);
     if (!ok) {

@@ -4,6 +4,7 @@
 //     morvane-host generate signal.wav
 //     morvane-host process build/Morvane.so signal.wav out.wav --block 256 --set Ratio=0.5
 //     morvane-host editor build/Morvane.so editor.png
+//     morvane-host bench build/Morvane.so --repetitions 9
 #include "commands.h"
 
 #include <cstdio>
@@ -24,6 +25,7 @@ constexpr Command kCommands[] = {
      "process PLUGIN.so IN.wav OUT.wav [--block N] [--rate R] [--set NAME_OR_INDEX=NORMALISED ...]"},
     {"generate", runGenerate, "generate OUT.wav [--seconds S] [--rate R]"},
     {"editor", runEditor, "editor PLUGIN.so OUT.png"},
+    {"bench", runBench, "bench MORVANE.so [--seconds S] [--repetitions N] [--cpu C] [--zam PATH] [--lsp PATH]"},
 };
 
 int usage()

@@ -210,78 +210,89 @@ void MorvaneClient::bypass(const float* const* inputs, float** outputs, int fram
 //     inputLevel.detect(x);  t = drive.getNextSample(x);  y = compressor.getNextSample(t);
 //     autoGain.detect(|x| / |y|);  out = x * dry + wet(y) * mix
 //
-// run here in three passes over the sub-block, each with its objects' states
-// in locals and the channels side by side where they do not meet. Only the
-// compressors meet: in the per-channel order, channel 0 hears channel 1's
-// envelope as the previous sub-block left it, and channel 1 hears channel 0's
-// as this sub-block leaves it.
+// run here in a few loops over the sub-block with every object's state in
+// locals, each loop carrying several independent chains of steps so that the
+// processor overlaps them. Only the compressors meet: in the per-channel
+// order, channel 0 hears channel 1's envelope as the previous sub-block left
+// it, and channel 1 hears channel 0's as this sub-block leaves it.
+//
+//   feed-forward: input level, drive stage and detector path of both channels;
+//                 then each channel's gains over the sub-block; then makeup and mix.
+//   feedback:     input level and drive stage of both channels with channel 0's
+//                 compressor; then channel 1's compressor with makeup and mix.
 template <int N>
 void MorvaneClient::runChain(const float* const* in, float** out, int frames, bool feedForward, const Blend& blend)
 {
-    // Input level and drive stage.
-    {
-        EnvelopeDetector<float>::Run level[N];
-        Tube::Run                    drive[N];
-        for (int c = 0; c < N; ++c) {
-            level[c] = inputLevelDetectors_[c]->run();
-            drive[c] = driveStages_[c]->run();
-        }
-        for (int i = 0; i < frames; ++i)
-            for (int c = 0; c < N; ++c) {
-                const float x = in[c][i];
-                level[c].feed(PeakDetector<float>::rectify(x));
-                driven_[c][i] = drive[c].step(x);
-            }
-        for (int c = 0; c < N; ++c) {
-            inputLevelDetectors_[c]->keep(level[c]);
-            driveStages_[c]->keep(drive[c]);
-        }
+    EnvelopeDetector<float>::Run level[N], autoGain[N];
+    Tube::Run                    drive[N];
+    for (int c = 0; c < N; ++c) {
+        level[c]    = inputLevelDetectors_[c]->run();
+        autoGain[c] = autoGainDetectors_[c]->run();
+        drive[c]    = driveStages_[c]->run();
     }
+    auto front = [&](int c, int i) {
+        const float x = in[c][i];
+        level[c].feed(PeakDetector<float>::rectify(x));
+        return drive[c].step(x);
+    };
+    auto back = [&](int c, int i, float y) {
+        const float x = in[c][i];
+        const float d = y == 0.0f ? kSilentMagnitude : std::fabs(y);
+        autoGain[c].feed(PeakDetector<float>::rectify(std::fabs(x) / d));
+        const float wet = blend.manualMakeup ? y * blend.makeup : autoGain[c].envelope * y;
+        out[c][i] = x * blend.dry + wet * blend.mix;
+    };
 
-    // Compressor: driven_ becomes the compressed signal.
     if (feedForward) {
-        // The detectors hear the drive stages' output; the channels' detector
-        // paths are independent, their gains are not.
         const PeakDetector<float>* partnerOf0   = compressors_[0]->linkedDetector;
         const float                partnerLevel = partnerOf0 ? partnerOf0->envelope : 0.0f;
-        {
-            MorvaneCompressor<float>::DetectorRun path[N];
-            for (int c = 0; c < N; ++c)
-                path[c] = compressors_[c]->detectorRun();
-            for (int i = 0; i < frames; ++i)
-                for (int c = 0; c < N; ++c)
-                    envelopes_[c][i] = path[c].hear(driven_[c][i]);
-            for (int c = 0; c < N; ++c)
-                compressors_[c]->keep(path[c]);
-        }
+        MorvaneCompressor<float>::DetectorRun path[N];
+        for (int c = 0; c < N; ++c)
+            path[c] = compressors_[c]->detectorRun();
+        for (int i = 0; i < frames; ++i)
+            for (int c = 0; c < N; ++c) {
+                const float t    = front(c, i);
+                driven_[c][i]    = t;
+                envelopes_[c][i] = path[c].hear(t);
+            }
+        for (int c = 0; c < N; ++c)
+            compressors_[c]->keep(path[c]);
         for (int c = 0; c < N; ++c) {
             const PeakDetector<float>* partner = compressors_[c]->linkedDetector;
             const float partnerEnvelope = c == 0 ? partnerLevel : (partner ? partner->envelope : 0.0f);
             compressors_[c]->calcCompressorGains(envelopes_[c], partnerEnvelope, gains_[c], frames);
-            for (int i = 0; i < frames; ++i)
-                driven_[c][i] = gains_[c][i] * driven_[c][i];
         }
+        for (int i = 0; i < frames; ++i)
+            for (int c = 0; c < N; ++c)
+                back(c, i, gains_[c][i] * driven_[c][i]);
     } else {
-        for (int c = 0; c < N; ++c)
-            compressors_[c]->processFeedback(driven_[c], frames);
+        MorvaneCompressor<float>::FeedbackRun first(*compressors_[0]);
+        for (int i = 0; i < frames; ++i) {
+            const float t0 = front(0, i);
+            if constexpr (N == 2)
+                driven_[1][i] = front(1, i);
+            const float y0 = first.step(t0);
+            if constexpr (N == 2)
+                driven_[0][i] = y0;
+            else
+                back(0, i, y0);
+        }
+        first.keep();
+        if constexpr (N == 2) {
+            MorvaneCompressor<float>::FeedbackRun second(*compressors_[1]);
+            for (int i = 0; i < frames; ++i) {
+                const float y1 = second.step(driven_[1][i]);
+                back(0, i, driven_[0][i]);
+                back(1, i, y1);
+            }
+            second.keep();
+        }
     }
 
-    // Automatic makeup and the mix.
-    {
-        EnvelopeDetector<float>::Run autoGain[N];
-        for (int c = 0; c < N; ++c)
-            autoGain[c] = autoGainDetectors_[c]->run();
-        for (int i = 0; i < frames; ++i)
-            for (int c = 0; c < N; ++c) {
-                const float x = in[c][i];
-                const float y = driven_[c][i];
-                const float d = y == 0.0f ? kSilentMagnitude : std::fabs(y);
-                autoGain[c].feed(PeakDetector<float>::rectify(std::fabs(x) / d));
-                const float wet = blend.manualMakeup ? y * blend.makeup : autoGain[c].envelope * y;
-                out[c][i] = x * blend.dry + wet * blend.mix;
-            }
-        for (int c = 0; c < N; ++c)
-            autoGainDetectors_[c]->keep(autoGain[c]);
+    for (int c = 0; c < N; ++c) {
+        inputLevelDetectors_[c]->keep(level[c]);
+        autoGainDetectors_[c]->keep(autoGain[c]);
+        driveStages_[c]->keep(drive[c]);
     }
 }
 

@@ -16,8 +16,8 @@
 //
 // Blocks: a DetectorRun holds the detector path (high-pass states and
 // envelope) in locals; in feed-forward mode a block's envelopes come first and
-// calcCompressorGains turns them into gains, while processFeedback runs the
-// feedback recursion over a block. Both step exactly as getNextSample does.
+// calcCompressorGains turns them into gains, while a FeedbackRun steps the
+// feedback recursion. Both step exactly as getNextSample does.
 #pragma once
 
 #include "framework/core/memory.h"
@@ -67,9 +67,29 @@ public:
         detector->keep(r.follower);
     }
 
-    /// Feedback mode over a block, in place: getNextSample for each sample in
-    /// turn. The partner's envelope is read as it stands.
-    void processFeedback(T* samples, int n);
+    /// Feedback mode a sample at a time with the detector path in locals:
+    /// step(x) is getNextSample(x). The partner's envelope must hold still
+    /// while the run lasts; keep writes the run's state back.
+    class FeedbackRun
+    {
+    public:
+        explicit FeedbackRun(MorvaneCompressor& c) : compressor(c), path(c.detectorRun()) {}
+
+        T step(T x)
+        {
+            compressor.detector->envelope = path.follower.envelope; // what detectedLevel reads
+            const T gain = compressor.calcCompressorGain(compressor.detectedLevel(), compressor.threshold,
+                                                         compressor.ratio, compressor.knee);
+            const T y = gain * x;
+            path.hear(y);
+            return y;
+        }
+        void keep() const { compressor.keep(path); }
+
+    private:
+        MorvaneCompressor& compressor;
+        DetectorRun        path;
+    };
 
     ButterworthHPNthOrder<T>* detectorHighpass; ///< owned
     bool feedForward = true;
@@ -86,20 +106,6 @@ T MorvaneCompressor<T>::getNextSample(T x)
     if (!feedForward)
         detector->detect(detectorHighpass->getNextSample(y));
     return y;
-}
-
-template <typename T>
-void MorvaneCompressor<T>::processFeedback(T* samples, int n)
-{
-    DetectorRun path = detectorRun();
-    for (int i = 0; i < n; ++i) {
-        detector->envelope = path.follower.envelope; // what detectedLevel reads
-        const T gain = this->calcCompressorGain(this->detectedLevel(), threshold, ratio, knee);
-        const T y    = gain * samples[i];
-        path.hear(y);
-        samples[i] = y;
-    }
-    keep(path);
 }
 
 template <typename T>

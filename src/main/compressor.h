@@ -24,6 +24,8 @@
 #include "taliso/effect/compressor.h"
 #include "taliso/filter/highpass.h"
 
+#include <bit>
+#include <cstdint>
 #include <limits>
 
 template <typename T>
@@ -73,13 +75,24 @@ public:
     class FeedbackRun
     {
     public:
-        explicit FeedbackRun(MorvaneCompressor& c) : compressor(c), path(c.detectorRun()) {}
+        explicit FeedbackRun(MorvaneCompressor& c)
+            : compressor(c), path(c.detectorRun()), partner(c.linkedDetector),
+              partnerEnvelope(partner ? partner->envelope : T(0)), unityBelow(c.currentGainCurve().unityBelow)
+        {
+        }
 
         T step(T x)
         {
-            compressor.detector->envelope = path.follower.envelope; // what detectedLevel reads
-            const T gain = compressor.calcCompressorGain(compressor.detectedLevel(), compressor.threshold,
-                                                         compressor.ratio, compressor.knee);
+            // Below the curve's unity bound (on the envelope, or a linked pair's
+            // sum) the gain is exactly 1 and the knee is not entered.
+            const T e     = path.follower.envelope;
+            const T input = partner ? e + partnerEnvelope : e;
+            T gain = 1;
+            if (!(std::bit_cast<std::uint32_t>(input) < unityBelow)) {
+                compressor.detector->envelope = e; // what detectedLevel reads
+                gain = compressor.calcCompressorGain(compressor.detectedLevel(), compressor.threshold,
+                                                     compressor.ratio, compressor.knee);
+            }
             const T y = gain * x;
             path.hear(y);
             return y;
@@ -87,8 +100,11 @@ public:
         void keep() const { compressor.keep(path); }
 
     private:
-        MorvaneCompressor& compressor;
-        DetectorRun        path;
+        MorvaneCompressor&     compressor;
+        DetectorRun            path;
+        const PeakDetector<T>* partner;
+        T                      partnerEnvelope;
+        std::uint32_t          unityBelow;
     };
 
     ButterworthHPNthOrder<T>* detectorHighpass; ///< owned

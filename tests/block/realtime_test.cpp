@@ -13,6 +13,7 @@
 #include "pluginhost.h"
 
 #include "framework/core/fpmode.h"
+#include "taliso/effect/gaincurve.h"
 
 #include <dlfcn.h>
 #include <pthread.h>
@@ -392,8 +393,10 @@ TEST(RealTime, TheClientsBlockPathsNeitherAllocateNorLock)
         {true, 0.375f, 7.0f / 19, true, 0.5f, 0.5f, "full chain"},
     };
     const float cutoffs[] = {0, 80.0f / 150, 1, 1.0f / 150, 37.5f / 150, 0};
+    for (GainPath gainPath : {GainPath::automatic, GainPath::sse2})
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.why);
+        SCOPED_TRACE(testing::Message() << c.why << (gainPath == GainPath::sse2 ? ", SSE2 forced" : ", AVX2 if present"));
+        forceGainPath(gainPath);
         FPControl      fpMode;
         MorvaneClient* client = makeClient<MorvaneClient>();
         client->setParameterFromHost(paramDetectorInput, c.feedForward);
@@ -426,5 +429,6 @@ TEST(RealTime, TheClientsBlockPathsNeitherAllocateNorLock)
             }
         }
         destroyFree(client);
+        forceGainPath(GainPath::automatic);
     }
 }

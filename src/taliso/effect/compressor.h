@@ -16,24 +16,12 @@
 #pragma once
 
 #include "taliso/effect/dynamics.h"
+#include "taliso/effect/gaincurve.h"
 #include "taliso/util/decibels.h"
-#include "taliso/util/functions.h"
 
 #include <cmath>
+#include <cstdint>
 #include <type_traits>
-
-/// 10^exponent in extended precision, rounded to T. For float, exp10l rounds
-/// to the same float as powl(10, exponent) for every exponent in [-4.8, 0],
-/// the whole range of the gain curve (checked exhaustively, every float),
-/// at about a tenth of powl's cost; other types use powl.
-template <typename T>
-T powerOfTen(T exponent)
-{
-    if constexpr (std::is_same_v<T, float>)
-        return powerOfTenDb(exponent);
-    else
-        return static_cast<T>(std::pow(10.0L, static_cast<long double>(exponent)));
-}
 
 template <typename T>
 class Compressor : public DynamicsProcessor<T>
@@ -62,9 +50,30 @@ public:
     /// calcCompressorGain(detectedLevel(), threshold, ratio, knee) gives with
     /// the detector at envelopes[i] and the partner (if linked) at
     /// partnerEnvelope. n <= 0 writes nothing.
+    /// For float the run goes through calcGains (taliso/effect/gaincurve.h)
+    /// on the curve of the current settings, rebuilt with its unity bound
+    /// when threshold, ratio, knee, infiniteRatio or the link changed since
+    /// the last run (a binary search of about 31 levels). Writes kneeX and
+    /// kneeY as calcCompressorGain does when any level falls inside the
+    /// knee. An override of calcCompressorGain is not consulted.
     void calcCompressorGains(const T* envelopes, T partnerEnvelope, T* gains, int n);
 
+    /// The curve calcCompressorGains uses for the current settings, brought
+    /// up to date first (float only).
+    const GainCurve<T>& currentGainCurve();
+
     bool infiniteRatio = false;
+
+private:
+    /// The settings cachedCurve was made for, bit for bit.
+    struct CurveKey
+    {
+        std::uint32_t threshold = 0, ratio = 0, knee = 0;
+        bool infiniteRatio = false, linked = false, valid = false;
+        bool operator==(const CurveKey&) const = default;
+    };
+    GainCurve<T> cachedCurve;
+    CurveKey     cachedKey;
 };
 
 template <typename T>
@@ -95,43 +104,51 @@ T Compressor<T>::detectedLevel()
 }
 
 template <typename T>
+const GainCurve<T>& Compressor<T>::currentGainCurve()
+{
+    static_assert(std::is_same_v<T, float>, "the cached curve and its unity bound are float only");
+    CurveKey key;
+    key.threshold     = lanes::cast<std::uint32_t>(threshold);
+    key.ratio         = lanes::cast<std::uint32_t>(ratio);
+    key.knee          = lanes::cast<std::uint32_t>(knee);
+    key.infiniteRatio = infiniteRatio;
+    key.linked        = linkedDetector != nullptr;
+    key.valid         = true;
+    if (!(key == cachedKey)) {
+        cachedCurve = makeGainCurve(threshold, ratio, knee, infiniteRatio, key.linked);
+        cachedKey   = key;
+    }
+    return cachedCurve;
+}
+
+template <typename T>
 void Compressor<T>::calcCompressorGains(const T* envelopes, T partnerEnvelope, T* gains, int n)
 {
-    for (int i = 0; i < n; ++i) {
-        T level;
-        if constexpr (std::is_same_v<T, float>)
-            level = linkedDetector ? meanLevelDb(envelopes[i] + partnerEnvelope) : levelDb(envelopes[i]);
-        else
-            level = linkedDetector
-                        ? static_cast<T>(static_cast<double>(20.0L * std::log10(static_cast<long double>(
-                              static_cast<double>(envelopes[i] + partnerEnvelope) * 0.5))))
-                        : static_cast<T>(20.0L * std::log10(static_cast<long double>(envelopes[i])));
-        gains[i] = calcCompressorGain(level, threshold, ratio, knee);
+    if constexpr (std::is_same_v<T, float>) {
+        const GainCurve<float>& curve = currentGainCurve();
+        if (calcGains(curve, envelopes, partnerEnvelope, gains, n)) {
+            kneeX[0] = curve.kneeLo; kneeX[1] = curve.kneeTop;
+            kneeY[0] = 0;            kneeY[1] = curve.slope;
+        }
+    } else {
+        for (int i = 0; i < n; ++i) {
+            const T level =
+                linkedDetector
+                    ? static_cast<T>(static_cast<double>(20.0L * std::log10(static_cast<long double>(
+                          static_cast<double>(envelopes[i] + partnerEnvelope) * 0.5))))
+                    : static_cast<T>(20.0L * std::log10(static_cast<long double>(envelopes[i])));
+            gains[i] = calcCompressorGain(level, threshold, ratio, knee);
+        }
     }
 }
 
 template <typename T>
 T Compressor<T>::calcCompressorGain(T level, T threshold_, T ratio_, T knee_)
 {
-    T slope = infiniteRatio ? T(1) : T(1) - T(1) / ratio_;
-
-    if (knee_ > 0) {
-        const T h  = knee_ * T(0.5);
-        const T lo = threshold_ - h;
-        const T hi = h + threshold_;
-        if (lo < level && level < hi) {
-            T top = hi < 0 ? hi : T(0);
-            top   = top > -96 ? top : T(-96);
-            kneeX[0] = lo; kneeX[1] = top;
-            kneeY[0] = 0;  kneeY[1] = slope;
-            slope = lagrpol(kneeX, kneeY, 2, level);
-        }
+    const GainCurve<T> curve = GainCurve<T>::shape(threshold_, ratio_, knee_, infiniteRatio);
+    if (curve.insideKnee(level)) {
+        kneeX[0] = curve.kneeLo; kneeX[1] = curve.kneeTop;
+        kneeY[0] = 0;            kneeY[1] = curve.slope;
     }
-
-    T gainDb = (threshold_ - level) * slope;
-    if (!(gainDb < 0)) // also a NaN: 0 dB
-        gainDb = 0;
-    if (static_cast<double>(gainDb) < -96.0)
-        gainDb = T(-96);
-    return powerOfTen(gainDb / T(20));
+    return curve.gain(level);
 }

@@ -1,0 +1,141 @@
+// Lanes: one formula written once for a single value and for four at a time.
+// A step template takes a lane set, Lanes1 (plain float, double, integers,
+// bool masks) or Lanes4 (four floats, four doubles, their integers and
+// masks, as compiler vector types), and uses the operators plus the helpers
+// below; both instances round every operation exactly alike, so a vector
+// lane gives the bits of the scalar call.
+//
+//     template <class L> typename L::D twice(typename L::D x) { return x + x; }
+//
+// Lanes4 doubles are 256 bits wide: inside a function compiled for AVX2 they
+// are single registers, elsewhere the compiler splits them into SSE2 halves.
+// Every helper is always inlined, so no out-of-line copy is built for one
+// instruction set and called from another.
+#pragma once
+
+#include <cstdint>
+#include <type_traits>
+
+#include <xmmintrin.h>
+
+
+
+namespace lanes {
+
+using F4 = float __attribute__((vector_size(16)));
+using U4 = std::uint32_t __attribute__((vector_size(16)));
+using I4 = std::int32_t __attribute__((vector_size(16)));
+using D4 = double __attribute__((vector_size(32)));
+using Q4 = std::uint64_t __attribute__((vector_size(32)));
+using J4 = std::int64_t __attribute__((vector_size(32)));
+
+/// One value: masks are bool.
+struct Lanes1
+{
+    static constexpr int width = 1;
+    using F  = float;
+    using U  = std::uint32_t;
+    using I  = std::int32_t;
+    using D  = double;
+    using Q  = std::uint64_t;
+    using J  = std::int64_t;
+    using MF = bool; ///< mask beside F / U / I lanes
+    using MD = bool; ///< mask beside D / Q / J lanes
+};
+
+/// Four values: masks are all-ones or all-zero integer lanes.
+struct Lanes4
+{
+    static constexpr int width = 4;
+    using F  = F4;
+    using U  = U4;
+    using I  = I4;
+    using D  = D4;
+    using Q  = Q4;
+    using J  = J4;
+    using MF = I4;
+    using MD = J4;
+};
+
+template <class T>
+constexpr bool isScalar = std::is_arithmetic_v<T>;
+
+/// Every lane set to x.
+template <class V, class S>
+[[gnu::always_inline]] inline V splat(S x)
+{
+    if constexpr (isScalar<V>) {
+        return static_cast<V>(x);
+    } else {
+        V v{};
+        for (int l = 0; l < static_cast<int>(sizeof(V) / sizeof(v[0])); ++l)
+            v[l] = x;
+        return v;
+    }
+}
+
+/// The same bits seen as another type of the same size.
+template <class To, class From>
+[[gnu::always_inline]] inline To cast(From x)
+{
+    return __builtin_bit_cast(To, x);
+}
+
+/// Lane by lane value conversion (rounds to nearest as the C++ cast does;
+/// integer narrowing keeps the low bits, so a mask stays a mask).
+template <class To, class From>
+[[gnu::always_inline]] inline To convert(From x)
+{
+    if constexpr (isScalar<To>)
+        return static_cast<To>(x);
+    else
+        return __builtin_convertvector(x, To);
+}
+
+/// A mask of D lanes as a mask of F lanes.
+template <class L>
+[[gnu::always_inline]] inline typename L::MF narrowMask(typename L::MD m)
+{
+    return convert<typename L::MF>(m);
+}
+
+/// m ? a : b, lane by lane.
+template <class M, class V>
+[[gnu::always_inline]] inline V select(M m, V a, V b)
+{
+    return m ? a : b;
+}
+
+template <class M>
+[[gnu::always_inline]] inline M notMask(M m)
+{
+    if constexpr (std::is_same_v<M, bool>)
+        return !m;
+    else
+        return ~m;
+}
+
+/// Whether every lane of m is set.
+template <class M>
+[[gnu::always_inline]] inline bool all(M m)
+{
+    if constexpr (std::is_same_v<M, bool>)
+        return m;
+    else
+        return _mm_movemask_ps(cast<__m128>(m)) == 0xf; // four 32-bit lanes
+}
+
+/// table[index], lane by lane (built in registers: a vector assembled in
+/// memory lane by lane would stall the load that reads it back whole).
+template <class V, class T, class Index>
+[[gnu::always_inline]] inline V lookup(const T* table, Index index)
+{
+    if constexpr (isScalar<Index>) {
+        return table[index];
+    } else {
+        static_assert(sizeof(Index) / sizeof(index[0]) == 4, "four lanes");
+        return V{table[index[0]], table[index[1]], table[index[2]], table[index[3]]};
+    }
+}
+
+} // namespace lanes

@@ -74,7 +74,7 @@ void* GUIGraphics::openWith(bool headless, void* parentWindow)
     if (headless)
         window_ = mallocNew<HeadlessWindow>(listener, w, h);
     else
-        window_ = createX11Window(parentWindow, listener, w, h);
+        window_ = createX11Window(parentWindow, listener, w, h, x11WindowOptions_);
     return window_ ? window_->nativeHandle() : nullptr;
 }
 

@@ -1,7 +1,8 @@
 // The X11 window in a real X server: a plain window stands in for the host's,
 // the editor opens as its child, and what the server shows is read back and
 // compared with the headless rendering of the same editor. Input is
-// synthesised with XTest.
+// synthesised with XTest. The program runs in an X server of its own
+// (xserver.cpp), so no other program's windows cover ours or take its input.
 #include "ui/testelements.h"
 
 #include "framework/window/headless.h"
@@ -16,6 +17,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 // Xlib after the framework headers: its macros must not meet them.
@@ -27,6 +29,7 @@
 namespace {
 
 constexpr int editorW = 240, editorH = 160;
+constexpr int hostW = 320, hostH = 200;
 
 bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(5))
 {
@@ -50,7 +53,7 @@ struct HostWindow
         if (!display)
             return;
         const int screen = DefaultScreen(display);
-        window = XCreateSimpleWindow(display, RootWindow(display, screen), 0, 0, 320, 200, 0,
+        window = XCreateSimpleWindow(display, RootWindow(display, screen), 0, 0, hostW, hostH, 0,
                                      BlackPixel(display, screen), WhitePixel(display, screen));
         XSelectInput(display, window, StructureNotifyMask);
         XMapWindow(display, window);
@@ -69,6 +72,18 @@ struct HostWindow
     }
 
     void* handle() const { return reinterpret_cast<void*>(static_cast<std::uintptr_t>(window)); }
+
+    /// Moves the pointer (XTest) to the screen beside this window, outside it: a
+    /// window opened under the pointer would get a crossing of its own, from
+    /// wherever an earlier program left the pointer.
+    void parkPointerOutside() const
+    {
+        int      rootX = 0, rootY = 0;
+        ::Window unused;
+        XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &rootX, &rootY, &unused);
+        XTestFakeMotionEvent(display, -1, rootX + hostW + 20, rootY + hostH + 20, CurrentTime);
+        XSync(display, False);
+    }
 
     std::vector<::Window> children() const
     {
@@ -143,19 +158,20 @@ public:
         add("drag " + std::to_string(x) + "," + std::to_string(y) + " d" + std::to_string(dx) + "," + std::to_string(dy)
             + (m.leftButtonDown ? " left" : ""));
     }
+    bool onMouseWheel(int x, int y, int, int, MouseState) override
+    {
+        add("wheel " + std::to_string(x) + "," + std::to_string(y));
+        return true;
+    }
     void onStopDrag() override { add("stop"); }
     void onMouseEnter() override { add("enter"); }
     void onMouseExit() override { add("exit"); }
 
-    std::vector<std::string> entries()
+    /// The entries logged so far; the log is empty afterwards.
+    std::vector<std::string> take()
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        return log_;
-    }
-    void clear()
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        log_.clear();
+        return std::exchange(log_, {});
     }
 
 private:
@@ -254,35 +270,43 @@ TEST_F(X11Editor, ConcurrentCloseWhileTheTimerRedrawsIsSafe)
 
 TEST_F(X11Editor, MouseInputReachesTheElementsInTheirCoordinates)
 {
+    int event, error, major, minor;
+    ASSERT_TRUE(XTestQueryExtension(host.display, &event, &error, &major, &minor)) << "the X server has no XTest";
+    host.parkPointerOutside();
     void* child = editor.root.openUI(host.handle());
     ASSERT_NE(child, nullptr);
     ASSERT_TRUE(waitUntil([&] { return host.differingPixels(child, headlessPicture()) == 0; }));
-    int event, error, major, minor;
-    ASSERT_TRUE(XTestQueryExtension(host.display, &event, &error, &major, &minor)) << "the X server has no XTest";
 
     int      rootX = 0, rootY = 0;
     ::Window unused;
     XTranslateCoordinates(host.display, static_cast<::Window>(reinterpret_cast<std::uintptr_t>(child)),
                           DefaultRootWindow(host.display), 0, 0, &rootX, &rootY, &unused);
-    auto moveTo = [&](int x, int y) {
-        XTestFakeMotionEvent(host.display, -1, rootX + x, rootY + y, CurrentTime);
+    // The synthesised input is only queued here; handled() sends it all at once,
+    // so that the server stamps the presses of a double click close together
+    // however slowly this thread runs.
+    auto moveTo = [&](int x, int y) { XTestFakeMotionEvent(host.display, -1, rootX + x, rootY + y, CurrentTime); };
+    auto button = [&](unsigned b, bool down) { XTestFakeButtonEvent(host.display, b, down ? True : False, CurrentTime); };
+    // The server passes the input to the editor's connection in the order it was
+    // sent, and the editor's thread handles it in that order. A wheel turn with
+    // the pointer on the logging element closes what was sent: once the element
+    // has logged the turn, it has logged everything before it. What it logged
+    // (the turn last) is taken from the log.
+    const std::string marker = "wheel 10,10";
+    auto handled = [&] {
+        button(Button4, true);
+        button(Button4, false);
         XSync(host.display, False);
-    };
-    auto button = [&](unsigned b, bool down) {
-        XTestFakeButtonEvent(host.display, b, down ? True : False, CurrentTime);
-        XSync(host.display, False);
-    };
-    auto logEnds = [&](const std::string& s) {
-        return waitUntil([&] {
-            auto e = editor.mouse->entries();
-            return !e.empty() && e.back() == s;
+        std::vector<std::string> log;
+        waitUntil([&] {
+            for (std::string& entry : editor.mouse->take())
+                log.push_back(std::move(entry));
+            return !log.empty() && log.back() == marker;
         });
+        return log;
     };
 
-    moveTo(5, 5);
     moveTo(160, 20);
-    ASSERT_TRUE(logEnds("enter")) << "the pointer coming in was not reported";
-    editor.mouse->clear();
+    EXPECT_EQ(handled(), (std::vector<std::string>{"enter", marker})) << "the pointer coming in";
 
     const KeyCode shift = XKeysymToKeycode(host.display, XK_Shift_L);
     XTestFakeKeyEvent(host.display, shift, True, CurrentTime);
@@ -291,20 +315,16 @@ TEST_F(X11Editor, MouseInputReachesTheElementsInTheirCoordinates)
     moveTo(170, 14);
     moveTo(300, 190); // outside the editor window
     button(Button1, false);
-    ASSERT_TRUE(logEnds("stop"));
-    const std::vector<std::string> expected = {"click 10,10 b0 shift", "drag 20,4 d10,-6 left", "exit",
-                                               "drag 150,180 d130,176 left", "stop"};
-    EXPECT_EQ(editor.mouse->entries(), expected) << "press, drag inside and outside the window, release";
-
     moveTo(160, 20);
-    ASSERT_TRUE(logEnds("enter"));
-    editor.mouse->clear();
+    EXPECT_EQ(handled(), (std::vector<std::string>{"click 10,10 b0 shift", "drag 20,4 d10,-6 left", "exit",
+                                                   "drag 150,180 d130,176 left", "stop", "enter", marker}))
+        << "press, drag inside and outside the window, release, come back";
+
     for (int i = 0; i < 2; ++i) {
         button(Button3, true);
         button(Button3, false);
     }
-    ASSERT_TRUE(waitUntil([&] { return editor.mouse->entries().size() >= 4; }));
-    EXPECT_EQ(editor.mouse->entries(), (std::vector<std::string>{"click 10,10 b1", "stop", "click 10,10 b1 double", "stop"}))
+    EXPECT_EQ(handled(), (std::vector<std::string>{"click 10,10 b1", "stop", "click 10,10 b1 double", "stop", marker}))
         << "the second press of a quick pair is a double click";
     editor.root.closeUI();
 }

@@ -140,3 +140,6 @@ void MorvaneCompressor<T>::setDetectorHighpass(T cutoff)
     lastCutoff = cutoff;
     detectorHighpass->setFrequency(cutoff);
 }
+
+// The float instance lives in main/compressor.cpp; users of the header link to it.
+extern template class MorvaneCompressor<float>;

@@ -121,8 +121,10 @@ const GainCurve<T>& Compressor<T>::currentGainCurve()
     return cachedCurve;
 }
 
+// inline: the block path (MorvaneClient::runChain) keeps it inlined despite
+// the extern instance below.
 template <typename T>
-void Compressor<T>::calcCompressorGains(const T* envelopes, T partnerEnvelope, T* gains, int n)
+inline void Compressor<T>::calcCompressorGains(const T* envelopes, T partnerEnvelope, T* gains, int n)
 {
     if constexpr (std::is_same_v<T, float>) {
         const GainCurve<float>& curve = currentGainCurve();
@@ -152,3 +154,6 @@ T Compressor<T>::calcCompressorGain(T level, T threshold_, T ratio_, T knee_)
     }
     return curve.gain(level);
 }
+
+// The float instance lives in taliso/effect/compressor.cpp; users of the header link to it.
+extern template class Compressor<float>;

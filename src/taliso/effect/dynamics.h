@@ -60,3 +60,6 @@ public:
     T kneeX[2]  = {nan, nan};                  ///< knee ramp scratch: level ends
     T kneeY[2]  = {nan, nan};                  ///< knee ramp scratch: slope ends
 };
+
+// The float instance lives in taliso/effect/dynamics.cpp; users of the header link to it.
+extern template class DynamicsProcessor<float>;

@@ -108,3 +108,6 @@ void BiQuad<T>::setFrequency(T f)
     frequency = f;
     calcCoefficients();
 }
+
+// The float instance lives in taliso/filter/biquad.cpp; users of the header link to it.
+extern template class BiQuad<float>;

@@ -240,3 +240,7 @@ private:
     T    w1[Sections], w2[Sections], last[Sections];
     bool stepped = false;
 };
+
+// The float instances live in taliso/filter/highpass.cpp; users of the header link to them.
+extern template class HighpassO2<float>;
+extern template class ButterworthHPNthOrder<float>;

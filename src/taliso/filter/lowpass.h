@@ -33,3 +33,7 @@ Vec<T> calculateQValuesForButterworth(int order)
         q[k] = butterworthQualityFactor<T>(k, order);
     return q;
 }
+
+// The float instances live in taliso/filter/lowpass.cpp; users of the header link to them.
+extern template float      butterworthQualityFactor<float>(int, int);
+extern template Vec<float> calculateQValuesForButterworth<float>(int);

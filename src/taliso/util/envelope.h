@@ -119,3 +119,7 @@ T EnvelopeDetector<T>::detect(T x)
     envelope = step(envelope, processInput(x), attackCoef, releaseCoef);
     return envelope;
 }
+
+// The float instances live in taliso/util/envelope.cpp; users of the header link to them.
+extern template class EnvelopeDetector<float>;
+extern template class PeakDetector<float>;

@@ -204,6 +204,11 @@ std::intptr_t VSTClient::dispatch(std::int32_t opcode, std::int32_t index, std::
         Parameter* p = client_->param(index);
         if (!p || !text)
             return 0;
+        // Deliberately atof of a normalised value, not the parameter's own
+        // normalizedValueFromString: hosts send this opcode the normalised
+        // value as text. The parameters' parsers read display text in the
+        // parameter's unit, which no host request carries; routing this text
+        // through them would misread it.
         p->setFromHost(std::atof(text));
         return 1;
     }

@@ -162,6 +162,9 @@ void MorvaneClient::processAudio(const float* const* inputs, float** outputs, in
         compressors_[c]->setDetectorHighpass(detectorCutoff);
         compressors_[c]->setDetectorMode(feedForward);
         inputLevelDetectors_[c]->setEnvelope(attack, release);
+        // Drive alone is read again for each channel, on purpose: the host may
+        // change it between the two channels' setup, and each channel's drive
+        // stage takes the value at its own setup. Don't hoist it out of the loop.
         driveStages_[c]->setGainFactor(floatValue(*this, paramDrive));
     }
 

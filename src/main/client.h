@@ -63,7 +63,8 @@ public:
     /// and filter states at an unchanged rate, survive; only a channel the
     /// layout leaves unprocessed has its compressor's detector cleared.
     void reset(double sampleRate, int maxFrames, int numInputs, int numOutputs) override;
-    /// One sub-block: parameters read once, without locks, at its start.
+    /// One sub-block: parameters read without locks at its start, once each
+    /// except Drive, which each channel's setup reads for itself.
     void processAudio(const float* const* inputs, float** outputs, int frames, const TimeInfo& timeInfo) override;
 
     /// The editor, a MorvaneGUI made on the C heap.

@@ -8,7 +8,9 @@
 // A state that has become non-finite (a NaN or infinite input, or an
 // overflow) is cleared after the sample that produced it, so one bad sample
 // costs one bad output instead of silencing the section for good. Finite
-// states are never touched.
+// states are never touched. This mend is deliberate, not a stray guard: a
+// recursive state never leaves NaN or infinity by itself, so without it one
+// bad host sample would turn every later output of the section into NaN.
 #pragma once
 
 #include "taliso/effect/effect.h"
@@ -50,6 +52,8 @@ public:
         const T out = k.c0 * y + k.d0 * x;
         w2 = w1;
         w1 = w;
+        // Deliberate: a non-finite state is cleared so that one bad sample
+        // costs one bad output (see the top of this file).
         if (!std::isfinite(w)) [[unlikely]]
             w1 = w2 = cleared();
         return out;

@@ -11,7 +11,11 @@
 // gives 0: the envelope jumps to the input.
 //
 // A non-finite smoothing result (a NaN or infinite input, or coefficients
-// not yet set) leaves the envelope at 0 instead of poisoning it.
+// not yet set) leaves the envelope at 0 instead of poisoning it. Deliberate,
+// infinity included: an infinite envelope never decays (inf times any release
+// coefficient stays inf), so like NaN it would hold the detector, and the
+// gain it drives, for good; treated like NaN, the detector starts again
+// from 0 after the bad sample.
 //
 // Block processing holds a detector in locals with a Run, which steps with
 // the same function detect uses:
@@ -53,6 +57,7 @@ public:
         const T t1 = env * c;
         const T t2 = (T(1) - c) * v;
         T e = t2 + t1;
+        // Deliberate: infinity is cleared like NaN (see the top of this file).
         if (!std::isfinite(e)) [[unlikely]]
             e = cleared();
         return e;

@@ -76,16 +76,6 @@ constexpr int  readoutTextSize  = 19;
 constexpr int  filmstripFrames  = 260;
 constexpr float knobSensitivity = 0.25f;
 
-FloatParameter* floatParam(MorvaneClient* client, int index)
-{
-    return static_cast<FloatParameter*>(client->param(index));
-}
-
-BoolParameter* boolParam(MorvaneClient* client, int index)
-{
-    return static_cast<BoolParameter*>(client->param(index));
-}
-
 /// Makes a widget on the C heap and appends it to `root`'s children.
 template <typename W, typename... Args>
 W* addWidget(UIElement* root, Args&&... args)
@@ -100,7 +90,7 @@ W* addWidget(UIElement* root, Args&&... args)
 MorvaneGUI::MorvaneGUI(MorvaneClient* client)
     : FlatBackgroundGUI(makeSizeConstraintsFixed(designWidth, designHeight)), client_(client)
 {
-    autoGain_ = boolParam(client, paramAutoGain);
+    autoGain_ = &boolParameter(*client, paramAutoGain);
     autoGain_->addListener(this);
 
     setUpdateMargin(0);
@@ -119,28 +109,28 @@ MorvaneGUI::MorvaneGUI(MorvaneClient* client)
 
     display_ = addWidget<UIInputOutputDisplay>(this, client);
     for (int i = 0; i < knobCount; ++i)
-        rings_[i] = addWidget<UIKnobTrail>(this, floatParam(client, knobParams[i]));
+        rings_[i] = addWidget<UIKnobTrail>(this, &floatParameter(*client, knobParams[i]));
     knobCaps_ = addWidget<UIBitmap>(this, knobCapsPicture_);
     for (int i = 0; i < knobCount; ++i) {
-        FloatParameter* p = floatParam(client, knobParams[i]);
+        FloatParameter* p = &floatParameter(*client, knobParams[i]);
         if (i == gainKnob)
             knobs_[i] = gainKnob_ = addWidget<UIGainKnob>(this, p, knobFilmstrip_, filmstripFrames, knobSensitivity);
         else
             knobs_[i] = addWidget<UIFilmstripKnob>(this, p, knobFilmstrip_, filmstripFrames, knobSensitivity);
     }
     for (int i = 0; i < knobCount; ++i)
-        readouts_[i] = addWidget<UIParamLabel>(this, floatParam(client, knobParams[i]), font_, readoutColour,
+        readouts_[i] = addWidget<UIParamLabel>(this, &floatParameter(*client, knobParams[i]), font_, readoutColour,
                                                readoutTextSize);
-    wetDryReadout_  = addWidget<UIParamLabel>(this, floatParam(client, paramWetDry), font_, readoutColour,
+    wetDryReadout_  = addWidget<UIParamLabel>(this, &floatParameter(*client, paramWetDry), font_, readoutColour,
                                               readoutTextSize);
     // The switches show their "on" picture while the parameter is true: OFF lit
     // for "Auto-Gain" (manual gain in use) and for "on/off" (processing).
-    autoGainSwitch_ = addWidget<UIImageSwitch>(this, boolParam(client, paramAutoGain), switchOff_, switchOn_);
-    bypassSwitch_   = addWidget<UIImageSwitch>(this, boolParam(client, paramOnOff), switchOff_, switchOn_);
-    mixSlider_      = addWidget<UISlider>(this, floatParam(client, paramWetDry));
+    autoGainSwitch_ = addWidget<UIImageSwitch>(this, &boolParameter(*client, paramAutoGain), switchOff_, switchOn_);
+    bypassSwitch_   = addWidget<UIImageSwitch>(this, &boolParameter(*client, paramOnOff), switchOff_, switchOn_);
+    mixSlider_      = addWidget<UISlider>(this, &floatParameter(*client, paramWetDry));
     // "Detector Input" true is feed-forward: FF lit, FB grey.
-    fbIndicator_ = addWidget<UIImageSwitch>(this, boolParam(client, paramDetectorInput), fbUnlit_, fbLit_);
-    ffIndicator_ = addWidget<UIImageSwitch>(this, boolParam(client, paramDetectorInput), ffLit_, ffUnlit_);
+    fbIndicator_ = addWidget<UIImageSwitch>(this, &boolParameter(*client, paramDetectorInput), fbUnlit_, fbLit_);
+    ffIndicator_ = addWidget<UIImageSwitch>(this, &boolParameter(*client, paramDetectorInput), ffLit_, ffUnlit_);
 
     // Show the truth at once: the Gain ring and knob follow "Auto-Gain" from now on.
     {

@@ -29,6 +29,7 @@
 #include "client/params.h"
 #include "flatwidgets/flatbackground.h"
 #include "framework/math/box.h"
+#include "main/paramindex.h"
 
 #include <mutex>
 
@@ -52,8 +53,10 @@ public:
     static constexpr int knobCount    = 8;
     static constexpr int gainKnob     = 5; ///< position of Gain in knob order
 
-    /// The parameter index of each knob, in knob order.
-    static constexpr int knobParams[knobCount] = {0, 1, 2, 3, 4, 5, 8, 6};
+    /// The parameter of each knob, in knob order.
+    static constexpr MorvaneParam knobParams[knobCount] = {
+        paramThreshold, paramAttack, paramRelease, paramRatio,
+        paramKnee,      paramGain,   paramDrive,   paramDetectorHighpass};
 
     /// Builds the whole editor for `client` (not owned). No box is computed until
     /// the window opens; the Gain ring and knob show the current "Auto-Gain" state.

@@ -21,9 +21,9 @@ constexpr RGBA curveColour{250, 250, 250, 255};
 
 UIInputOutputDisplay::UIInputOutputDisplay(UIContext* context, MorvaneClient* client)
     : UIElement(context, flagRaw), client_(client),
-      thresholdParam_(static_cast<FloatParameter*>(client->param(paramThreshold))),
-      ratioParam_(static_cast<FloatParameter*>(client->param(paramRatio))),
-      kneeParam_(static_cast<FloatParameter*>(client->param(paramKnee))),
+      thresholdParam_(&floatParameter(*client, paramThreshold)),
+      ratioParam_(&floatParameter(*client, paramRatio)),
+      kneeParam_(&floatParameter(*client, paramKnee)),
       p1_(Vector(notANumber, notANumber)), thresholdPoint_(Vector(notANumber, notANumber)),
       p3_(Vector(notANumber, notANumber)), meterPoint_(Vector(notANumber, notANumber)),
       dbTable_{{-48.0f, 0.0f}, {-24.0f, 0.2f}, {-12.0f, 0.4f}, {-6.0f, 0.6f}, {-3.0f, 0.8f}, {0.0f, 1.0f}}

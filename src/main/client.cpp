@@ -7,25 +7,16 @@
 #include "tube.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstring>
 
 namespace {
 
 // The audio thread reads parameters with one load each, never taking their locks.
-float floatValue(const Client& client, int index)
+float floatValue(const Client& client, MorvaneParam name)
 {
-    return static_cast<float>(static_cast<const FloatParameter*>(client.params()[index])->valueAtomic());
-}
-
-double doubleValue(const Client& client, int index)
-{
-    return static_cast<const FloatParameter*>(client.params()[index])->valueAtomic();
-}
-
-bool boolValue(const Client& client, int index)
-{
-    return static_cast<const BoolParameter*>(client.params()[index])->valueAtomic();
+    return static_cast<float>(floatParameter(client, name).valueAtomic());
 }
 
 // What the auto-gain detector divides by when the compressed sample is zero.
@@ -98,6 +89,7 @@ Vec<Parameter*> MorvaneClient::buildParameters()
     p.pushBack(mallocNew<LinearFloatParameter>(paramWetDry, "Wet/Dry", "%", 0.0f, 100.0f, 100.0f));
     p.pushBack(mallocNew<BoolParameter>(paramAutoGain, "Auto-Gain", false));
     p.pushBack(mallocNew<BoolParameter>(paramOnOff, "on/off", true));
+    assert(hasParamKinds(p));
     return p;
 }
 
@@ -151,10 +143,10 @@ void MorvaneClient::processAudio(const float* const* inputs, float** outputs, in
     const float gainDb         = floatValue(*this, paramGain);
     const float makeup         = static_cast<float>(std::pow(10.0L, static_cast<long double>(gainDb / 20.0f)));
     const float detectorCutoff = floatValue(*this, paramDetectorHighpass);
-    const bool  feedForward    = boolValue(*this, paramDetectorInput);
-    const double wetDry        = doubleValue(*this, paramWetDry);
-    const bool  manualMakeup   = boolValue(*this, paramAutoGain);
-    const bool  processing     = boolValue(*this, paramOnOff);
+    const bool  feedForward    = boolParameter(*this, paramDetectorInput).valueAtomic();
+    const double wetDry        = floatParameter(*this, paramWetDry).valueAtomic();
+    const bool  manualMakeup   = boolParameter(*this, paramAutoGain).valueAtomic();
+    const bool  processing     = boolParameter(*this, paramOnOff).valueAtomic();
 
     // 2. Both channels follow the settings, whether they run or not.
     for (int c = 0; c < numChannels; ++c) {

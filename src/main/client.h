@@ -22,28 +22,11 @@
 #pragma once
 
 #include "framework/client/client.h"
+#include "main/paramindex.h"
 
 template <typename T> class MorvaneCompressor;
 template <typename T> class PeakDetector;
 class Tube;
-
-/// Parameter indices, shared by the processing and the editor.
-enum MorvaneParam : int
-{
-    paramThreshold        = 0,
-    paramAttack           = 1,
-    paramRelease          = 2,
-    paramRatio            = 3,
-    paramKnee             = 4,
-    paramGain             = 5,
-    paramDetectorHighpass = 6,
-    paramDetectorInput    = 7, ///< true: feed-forward detection
-    paramDrive            = 8,
-    paramWetDry           = 9,
-    paramAutoGain         = 10, ///< true: manual makeup gain from Gain
-    paramOnOff            = 11, ///< true: processing, false: bypass
-    numMorvaneParams      = 12,
-};
 
 class MorvaneClient : public Client
 {

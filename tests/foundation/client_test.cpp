@@ -274,4 +274,31 @@ TEST_F(MorvaneClientData, BypassedAudioIsCopiedAndSpareOutputsAreSilent)
     }
 }
 
+TEST_F(MorvaneClientData, TheKindTableCatchesAListOfOtherKinds)
+{
+    EXPECT_TRUE(hasParamKinds(client->params())) << "the client's own list";
+
+    // The client's list with one change each: a switch where a float belongs,
+    // a float where a switch belongs, one entry missing.
+    LinearFloatParameter floatInstead(paramOnOff, "on/off", "", 0.0f, 1.0f, 1.0f);
+    BoolParameter        switchInstead(paramDrive, "Drive", false);
+    struct Row
+    {
+        int         index;
+        Parameter*  replacement;
+        const char* what;
+    } rows[] = {{paramDrive, &switchInstead, "a switch as Drive"},
+                {paramOnOff, &floatInstead, "a float as on/off"},
+                {numMorvaneParams - 1, nullptr, "a list one short"}};
+    for (const Row& row : rows) {
+        Vec<Parameter*> list;
+        for (int i = 0; i < numMorvaneParams; ++i)
+            if (i != row.index)
+                list.pushBack(client->param(i));
+            else if (row.replacement)
+                list.pushBack(row.replacement);
+        EXPECT_FALSE(hasParamKinds(list)) << row.what;
+    }
+}
+
 } // namespace

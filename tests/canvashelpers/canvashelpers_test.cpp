@@ -1,5 +1,5 @@
 #include "canvashelpers.h"
-#include "raster/pixels.h"
+#include "graphics/pixels.h"
 
 #include <gtest/gtest.h>
 

@@ -14,7 +14,7 @@
 #include "framework/window/headless.h"
 #include "gui.h"
 #include "main/client.h"
-#include "raster/pixels.h"
+#include "graphics/pixels.h"
 #include "support/recording.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 // the window must fall back to the requests when the server offers no shared
 // memory. Windows are children of a plain host window; what the server shows
 // is read back with XGetImage.
-#include "ui/testelements.h"
+#include "graphics/testelements.h"
 
 #include "framework/window/headless.h"
 #include "framework/window/window.h"

@@ -3,7 +3,7 @@
 // compared with the headless rendering of the same editor. Input is
 // synthesised with XTest. The program runs in an X server of its own
 // (xserver.cpp), so no other program's windows cover ours or take its input.
-#include "ui/testelements.h"
+#include "graphics/testelements.h"
 
 #include "framework/window/headless.h"
 #include "framework/window/x11pixels.h"

@@ -13,7 +13,7 @@
 #include "main/client.h"
 #include "resources/embedded.h"
 #include "support/recording.h"
-#include "ui/testelements.h" // TestRoot
+#include "graphics/testelements.h" // TestRoot
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "framework/core/memory.h"
 #include "framework/window/headless.h"
 #include "pictureblend.h"
-#include "ui/testelements.h"
+#include "graphics/testelements.h"
 #include "vlngui/bitmap.h"
 
 #include <gtest/gtest.h>

@@ -6,9 +6,9 @@
 #include "client/params.h"
 #include "framework/core/memory.h"
 #include "main/client.h"
-#include "raster/pixels.h"
+#include "graphics/pixels.h"
 #include "support/recording.h"
-#include "ui/testelements.h"
+#include "graphics/testelements.h"
 
 #include <gtest/gtest.h>
 

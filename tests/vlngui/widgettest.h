@@ -6,7 +6,7 @@
 #include "framework/graphics/context.h"
 #include "framework/graphics/font.h"
 #include "framework/graphics/image.h"
-#include "raster/pixels.h"
+#include "graphics/pixels.h"
 #include "support/inkbox.h"
 
 #include <gtest/gtest.h>

@@ -8,7 +8,7 @@
 #include "framework/window/headless.h"
 #include "pictureblend.h"
 #include "support/recordedlaunches.h"
-#include "ui/testelements.h"
+#include "graphics/testelements.h"
 #include "vlngui/box.h"
 #include "vlngui/displaypanel.h"
 #include "vlngui/imagelogo.h"

@@ -7,7 +7,7 @@
 #include "client/params.h"
 #include "framework/core/memory.h"
 #include "framework/window/headless.h"
-#include "ui/testelements.h"
+#include "graphics/testelements.h"
 #include "vlngui/box.h"
 #include "vlngui/debugwindow.h"
 #include "vlngui/fftdisplay.h"

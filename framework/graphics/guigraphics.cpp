@@ -2,7 +2,6 @@
 
 #include "framework/core/memory.h"
 #include "framework/graphics/threadpool.h"
-#include "framework/window/headless.h"
 
 #include <algorithm>
 #include <thread>
@@ -59,11 +58,15 @@ GUIGraphics::~GUIGraphics()
     destroyFree(pool_);
 }
 
-void* GUIGraphics::openUI(void* parentWindow) { return openWith(false, parentWindow); }
+void* GUIGraphics::openUI(void* parentWindow)
+{
+    IWindow* window = openUIIn([parentWindow](IWindowListener* listener, int width, int height) {
+        return createX11Window(parentWindow, listener, width, height);
+    });
+    return window ? window->nativeHandle() : nullptr;
+}
 
-HeadlessWindow* GUIGraphics::openUIHeadless() { return static_cast<HeadlessWindow*>(openWith(true, nullptr)); }
-
-void* GUIGraphics::openWith(bool headless, void* parentWindow)
+IWindow* GUIGraphics::openUIIn(const WindowFactory& createWindow)
 {
     closeUI();
     const int w = sizeConstraints_.width, h = sizeConstraints_.height;
@@ -71,11 +74,8 @@ void* GUIGraphics::openWith(bool headless, void* parentWindow)
     setDirtyWhole();
     ensureRawLayer();
     IWindowListener* listener = this;
-    if (headless)
-        window_ = mallocNew<HeadlessWindow>(listener, w, h);
-    else
-        window_ = createX11Window(parentWindow, listener, w, h);
-    return window_ ? window_->nativeHandle() : nullptr;
+    window_ = createWindow(listener, w, h);
+    return window_;
 }
 
 void GUIGraphics::closeUI()

@@ -121,6 +121,14 @@ public:
 
 private:
     void  ensureRawLayer();
+
+    // The steps of redrawDirtyAreas, in order.
+    void  takeDisjointAreas();
+    void  buildDrawList();
+    int   assignWaves();
+    void  groupByWave(int waveCount);
+    void  drawWaves(int waveCount);
+
     void  collectDrawList(UIElement* e);
     void  drawElement(int index);
 

@@ -2,6 +2,7 @@
 // frame, a switch picture, a value ring, a read-out, and a read-out's text
 // rebuild as a parameter change causes it.
 #include "client/params.h"
+#include "embeddedpicture.h"
 #include "flatwidgets/flatbackground.h"
 #include "flatwidgets/flatknob.h"
 #include "flatwidgets/imageswitch.h"
@@ -23,13 +24,9 @@ struct Editor
 {
     Editor()
     {
-        auto load = [](std::string_view name) {
-            const auto bytes = embeddedResource(name);
-            return loadOwnedImage(bytes.data(), bytes.size());
-        };
-        filmstrip = load(resourceKnobFilmstrip);
-        switchOn  = load(resourceSwitchOn);
-        switchOff = load(resourceSwitchOff);
+        filmstrip = loadEmbeddedPicture(resourceKnobFilmstrip);
+        switchOn  = loadEmbeddedPicture(resourceSwitchOn);
+        switchOff = loadEmbeddedPicture(resourceSwitchOff);
         const auto fontBytes = embeddedResource(resourceReadoutFont);
         font = mallocNew<Font>(fontBytes.data(), fontBytes.size());
     }

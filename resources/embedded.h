@@ -2,8 +2,10 @@
 // resources/CMakeLists.txt turns the committed files into one generated source at
 // build time; nothing is read from disk at run time.
 //
-//     std::span<const std::uint8_t> bytes = embeddedResource(resourceBackground);
-//     OwnedImage* background = loadOwnedImage(bytes.data(), bytes.size());
+//     std::span<const std::uint8_t> bytes = embeddedResource(resourceReadoutFont);
+//     Font font(bytes.data(), bytes.size());
+//
+// The pictures are decoded with loadEmbeddedPicture (src/embeddedpicture.h).
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,6 @@
 #include "gui.h"
 
+#include "embeddedpicture.h"
 #include "flatwidgets/flatknob.h"
 #include "flatwidgets/imageswitch.h"
 #include "framework/core/memory.h"
@@ -15,7 +16,6 @@
 #include "vlngui/paramlabel.h"
 
 #include <cmath>
-#include <string_view>
 
 namespace {
 
@@ -76,12 +76,6 @@ constexpr int  readoutTextSize  = 19;
 constexpr int  filmstripFrames  = 260;
 constexpr float knobSensitivity = 0.25f;
 
-OwnedImage* loadPicture(std::string_view name)
-{
-    const std::span<const std::uint8_t> bytes = embeddedResource(name);
-    return loadOwnedImage(bytes.data(), bytes.size());
-}
-
 FloatParameter* floatParam(MorvaneClient* client, int index)
 {
     return static_cast<FloatParameter*>(client->param(index));
@@ -114,14 +108,14 @@ MorvaneGUI::MorvaneGUI(MorvaneClient* client)
     const std::span<const std::uint8_t> fontBytes = embeddedResource(resourceReadoutFont);
     font_ = mallocNew<Font>(fontBytes.data(), fontBytes.size());
 
-    switchOn_        = loadPicture(resourceSwitchOn);
-    switchOff_       = loadPicture(resourceSwitchOff);
-    knobCapsPicture_ = loadPicture(resourceKnobCaps);
-    knobFilmstrip_   = loadPicture(resourceKnobFilmstrip);
-    fbLit_           = loadPicture(resourceFBLit);
-    fbUnlit_         = loadPicture(resourceFBUnlit);
-    ffLit_           = loadPicture(resourceFFLit);
-    ffUnlit_         = loadPicture(resourceFFUnlit);
+    switchOn_        = loadEmbeddedPicture(resourceSwitchOn);
+    switchOff_       = loadEmbeddedPicture(resourceSwitchOff);
+    knobCapsPicture_ = loadEmbeddedPicture(resourceKnobCaps);
+    knobFilmstrip_   = loadEmbeddedPicture(resourceKnobFilmstrip);
+    fbLit_           = loadEmbeddedPicture(resourceFBLit);
+    fbUnlit_         = loadEmbeddedPicture(resourceFBUnlit);
+    ffLit_           = loadEmbeddedPicture(resourceFFLit);
+    ffUnlit_         = loadEmbeddedPicture(resourceFFUnlit);
 
     display_ = addWidget<UIInputOutputDisplay>(this, client);
     for (int i = 0; i < knobCount; ++i)

@@ -1,5 +1,6 @@
 #include "slider.h"
 
+#include "embeddedpicture.h"
 #include "framework/core/memory.h"
 #include "pictureblend.h"
 #include "resources/embedded.h"
@@ -103,10 +104,7 @@ UISliderHandle::UISliderHandle(UIContext* context, FloatParameter* param)
     : UIBufferedElementRaw(context, flagRaw), param_(param)
 {
     param_->addListener(this);
-    const auto bytes = embeddedResource(resourceSliderHandle);
-    picture_ = loadOwnedImage(bytes.data(), bytes.size());
-    if (!picture_) // the picture is built in, so only a failed allocation gets here
-        onOutOfMemory();
+    picture_ = loadEmbeddedPicture(resourceSliderHandle);
     halfHeight_.store(picture_->height() / 2, std::memory_order_relaxed);
     sensitivity_ = 1.25f;
     clearCrosspoints();

@@ -13,13 +13,7 @@
 #define STBTT_free(p, user) ((void)(user), std::free(p))
 #define STBTT_STATIC
 #define STB_TRUETYPE_IMPLEMENTATION
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#pragma GCC diagnostic ignored "-Wimplicit-fallthrough"
 #include <stb/stb_truetype.h>
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -195,36 +189,23 @@ void fillText(ImageRef image, Font& font, std::string_view text, float fontSizeP
     const float wholeX = std::floor(positionX), wholeY = std::floor(positionY);
     const float fracX = positionX - wholeX, fracY = positionY - wholeY;
 
-    // Ink bounding box relative to the pen origin on the baseline.
-    int   inkX0 = 0, inkY0 = 0, inkX1 = 0, inkY1 = 0;
-    bool  anyInk = false;
-    const float penEnd = layOut(f, text, fontSizePx, scale, letterSpacingPx, [&](const Glyph& g, int pen) {
-        if (g.w == 0)
-            return;
-        const int x0 = pen + g.x0, y0 = g.y0, x1 = x0 + g.w, y1 = y0 + g.h;
-        if (!anyInk) {
-            inkX0 = x0; inkY0 = y0; inkX1 = x1; inkY1 = y1;
-            anyInk = true;
-        } else {
-            inkX0 = std::min(inkX0, x0); inkY0 = std::min(inkY0, y0);
-            inkX1 = std::max(inkX1, x1); inkY1 = std::max(inkY1, y1);
-        }
-    });
-    if (!anyInk)
-        return;
+    // The pen's travel over the whole text, blanks and letter spacing included.
+    const float penEnd = layOut(f, text, fontSizePx, scale, letterSpacingPx, [](const Glyph&, int) {});
 
     int originX = 0;
     switch (horizontalAlignment) {
     case HorizontalAlignment::left:   originX = roundToInt(fracX); break;
-    case HorizontalAlignment::center: originX = roundToInt(fracX - static_cast<float>(inkX0 + inkX1) * 0.5f); break;
+    case HorizontalAlignment::center: originX = roundToInt(fracX - penEnd * 0.5f); break;
     case HorizontalAlignment::right:  originX = roundToInt(fracX - penEnd); break;
     }
+    // The font's line metrics alone place the baseline: it never depends on the text.
+    const float ascent = static_cast<float>(f.ascent) * scale, descent = static_cast<float>(f.descent) * scale;
     int originY = 0;
     switch (verticalAlignment) {
     case VerticalAlignment::baseline: originY = roundToInt(fracY); break;
-    case VerticalAlignment::top:      originY = roundToInt(fracY + static_cast<float>(f.ascent) * scale); break;
-    case VerticalAlignment::center:   originY = roundToInt(fracY - static_cast<float>(inkY0 + inkY1) * 0.5f); break;
-    case VerticalAlignment::bottom:   originY = roundToInt(fracY + static_cast<float>(f.descent) * scale); break;
+    case VerticalAlignment::top:      originY = roundToInt(fracY + ascent); break;
+    case VerticalAlignment::center:   originY = roundToInt(fracY + (ascent + descent) * 0.5f); break;
+    case VerticalAlignment::bottom:   originY = roundToInt(fracY + descent); break;
     }
     originX += static_cast<int>(wholeX);
     originY += static_cast<int>(wholeY);

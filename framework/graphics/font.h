@@ -21,10 +21,14 @@
 #include <cstddef>
 #include <string_view>
 
+// Every alignment places the text by the pen's travel and the font's line
+// metrics, never by the ink: blanks count like any other character, and the
+// baseline lies where the font, the size and the position put it, whatever the
+// characters. A read-out whose digits change keeps its baseline.
 enum class HorizontalAlignment
 {
     left,   // the pen starts at x
-    center, // the ink's bounding box is centred on x
+    center, // the middle of the pen's travel (every advance, blanks included) lies at x
     right,  // the pen ends at x
 };
 
@@ -32,7 +36,7 @@ enum class VerticalAlignment
 {
     baseline, // the baseline lies at y
     top,      // the font's ascent lies at y
-    center,   // the ink's bounding box is centred on y
+    center,   // the middle between the font's ascent and descent lies at y
     bottom,   // the font's descent lies at y
 };
 

@@ -60,8 +60,8 @@ GUIGraphics::~GUIGraphics()
 
 void* GUIGraphics::openUI(void* parentWindow)
 {
-    IWindow* window = openUIIn([parentWindow](IWindowListener* listener, int width, int height) {
-        return createX11Window(parentWindow, listener, width, height);
+    IWindow* window = openUIIn([this, parentWindow](IWindowListener* listener, int width, int height) {
+        return createX11Window(parentWindow, listener, width, height, x11WindowOptions_);
     });
     return window ? window->nativeHandle() : nullptr;
 }

@@ -105,6 +105,10 @@ public:
     /// Pixels added around every dirty area before it is redrawn.
     void setUpdateMargin(int margin) noexcept { updateMargin_ = margin; }
 
+    /// How the X11 windows opened from now on put their pixels on the screen
+    /// (shared memory where the server offers it, by default).
+    void setX11WindowOptions(X11WindowOptions options) noexcept { x11WindowOptions_ = options; }
+
     /// How many worker threads draw besides the redrawing thread; 0 draws
     /// everything on the redrawing thread. By default one fewer than the
     /// processors, at most 7.
@@ -162,6 +166,7 @@ private:
     std::atomic<int> updateMargin_{20};
     OwnedImage      rawLayer_;
     IWindow*        window_ = nullptr;
+    X11WindowOptions x11WindowOptions_;
     std::atomic<int> drawWorkerCount_;
     ThreadPool*     pool_ = nullptr;
 

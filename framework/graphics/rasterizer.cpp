@@ -62,6 +62,15 @@ bool Rasterizer::prepare()
     const long needed = static_cast<long>(stride_) * area_.height();
     if (cells_.length() < needed)
         cells_.resize(static_cast<int>(needed)); // new cells are zero; swept cells are zeroed again
+    const int rows = area_.height();
+    if (rowFirst_.length() < rows) {
+        rowFirst_.resize(rows);
+        rowLast_.resize(rows);
+    }
+    for (int r = 0; r < rows; ++r) {
+        rowFirst_[r] = stride_;
+        rowLast_[r]  = -1;
+    }
 
     for (const Edge& e : edges_)
         accumulate(e);
@@ -143,7 +152,10 @@ void Rasterizer::cell(int row, int column, std::int64_t xa, std::int64_t ya, std
     const std::int64_t base = std::int64_t{column} * one;
     // Twice the part of the cell left of the piece, times its height.
     const std::int64_t leftArea = height * ((xa - base) + (xb - base));
-    std::int32_t* c = cells_.ptr() + static_cast<long>(row - area_.minY) * stride_ + (column - area_.minX);
+    const int     r = row - area_.minY, i = column - area_.minX;
+    std::int32_t* c = cells_.ptr() + static_cast<long>(r) * stride_ + i;
+    rowFirst_[r] = std::min(rowFirst_[r], i);
+    rowLast_[r]  = std::max(rowLast_[r], i + 1);
     c[0] += static_cast<std::int32_t>(2 * one * height - leftArea);
     c[1] += static_cast<std::int32_t>(leftArea);
 }

@@ -68,6 +68,9 @@ private:
 
     Vec<Edge>         edges_;
     Vec<std::int32_t> cells_; // (rows of the swept area) × stride, all zero between sweeps
+    // Per row of the swept area: the first and the last cell an edge touched
+    // (first = stride, last = -1 for none); every other cell of the row is zero.
+    Vec<std::int32_t> rowFirst_, rowLast_;
     Box               clip_;
     Box               area_;  // clip box ∩ the edges' bounding box, in pixels
     int               stride_ = 0;
@@ -89,8 +92,12 @@ void Rasterizer::sweep(Out&& out)
     const int width = area_.width();
     for (int y = area_.minY; y < area_.maxY; ++y) {
         std::int32_t* rowCells = cells_.ptr() + static_cast<long>(y - area_.minY) * stride_;
-        std::int32_t  sum      = 0;
-        int           i        = 0;
+        const int     last     = rowLast_[y - area_.minY];
+        if (last < 0)
+            continue; // no edge here: nothing covered, and the cells are all zero
+        // Before the first touched cell the sum is zero: no coverage there.
+        std::int32_t sum = 0;
+        int          i   = rowFirst_[y - area_.minY];
         while (i < width) {
             if (rowCells[i] != 0) { // a cell an edge passes through
                 sum += rowCells[i];
@@ -101,8 +108,10 @@ void Rasterizer::sweep(Out&& out)
                 continue;
             }
             int end = i + 1; // a run of cells no edge touches: one coverage throughout
-            while (end < width && rowCells[end] == 0)
+            while (end <= last && end < width && rowCells[end] == 0)
                 ++end;
+            if (end > last)
+                end = width; // past the last touched cell every cell is zero
             if (const int coverage = coverageOf(sum))
                 out(area_.minX + i, y, end - i, coverage);
             i = end;

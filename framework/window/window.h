@@ -62,7 +62,20 @@ public:
     virtual void* nativeHandle() = 0;
 };
 
+/// How an X11 window puts its pixels on the screen.
+struct X11WindowOptions
+{
+    /// Through a shared-memory image (the MIT-SHM extension) where the server
+    /// offers it and can attach the memory; otherwise, or when false, in the
+    /// requests themselves (XPutImage). The screen shows the same either way.
+    bool sharedMemory = true;
+};
+
 /// Creates an X11 window of the given size as a child of `parentWindow` (an X11
 /// Window id carried in the pointer), with its own display connection and thread.
 /// Null when the display cannot be opened or the parent does not exist.
-IWindow* createX11Window(void* parentWindow, IWindowListener* listener, int width, int height);
+IWindow* createX11Window(void* parentWindow, IWindowListener* listener, int width, int height,
+                         X11WindowOptions options = {});
+
+/// Whether `window`, made by createX11Window, puts its pixels through shared memory.
+bool x11WindowUsesSharedMemory(const IWindow& window);

@@ -1,16 +1,16 @@
 // The X11 window backend: a child of the host's window, with a display
 // connection and a thread of its own. The thread handles the window's events
 // and runs a 60 Hz timer whose every tick animates the editor, redraws its
-// dirty areas and puts them on the screen.
+// dirty areas and puts them on the screen (X11Image: converted and sent, the
+// dirty areas only, through shared memory where the server allows).
 //
-// Xlib is included here only: it defines names (Window, Font, Bool, None, ...)
-// that clash with the framework's.
+// Xlib is included in the backend's sources only: it defines names (Window,
+// Font, Bool, None, ...) that clash with the framework's.
 #include "framework/window/window.h"
 
 #include "framework/core/memory.h"
+#include "framework/window/x11image.h"
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <X11/cursorfont.h>
 #include <X11/keysym.h>
 
@@ -68,39 +68,6 @@ OwnConnection* registerConnection(Display* display)
     }
     return nullptr;
 }
-
-// ---- pixels -------------------------------------------------------------------
-
-/// Where one 8-bit channel goes in a pixel of the window's visual.
-struct ChannelPlace
-{
-    int shift = 0; // position of the channel's lowest bit
-    int bits  = 8; // width of the channel
-
-    static ChannelPlace fromMask(unsigned long mask)
-    {
-        ChannelPlace p;
-        if (!mask)
-            return p;
-        p.shift = 0;
-        while (!(mask & 1ul)) {
-            mask >>= 1;
-            ++p.shift;
-        }
-        p.bits = 0;
-        while (mask & 1ul) {
-            mask >>= 1;
-            ++p.bits;
-        }
-        return p;
-    }
-
-    unsigned long place(std::uint8_t v) const
-    {
-        const unsigned long scaled = bits >= 8 ? static_cast<unsigned long>(v) << (bits - 8) : v >> (8 - bits);
-        return scaled << shift;
-    }
-};
 
 constexpr int  buttonLeft = 0, buttonRight = 1, buttonMiddle = 2;
 constexpr long doubleClickMilliseconds = 500;
@@ -172,31 +139,34 @@ constexpr int cursorCount = 4;
 class X11Window final : public IWindow
 {
 public:
-    X11Window(IWindowListener* listener, int width, int height) : listener_(listener), width_(width), height_(height) {}
+    X11Window(IWindowListener* listener, int width, int height, X11WindowOptions options)
+        : listener_(listener), width_(width), height_(height), options_(options)
+    {
+    }
     ~X11Window() override;
 
     bool  open(::Window parent);
     void* nativeHandle() override { return reinterpret_cast<void*>(static_cast<std::uintptr_t>(window_)); }
+    bool  usesSharedMemory() const noexcept { return image_.usesSharedMemory(); }
 
 private:
     void run();
     void handle(XEvent& e);
     void tick(double dt, double time);
-    void convert(int x0, int y0, int x1, int y1);
-    void put(int x0, int y0, int x1, int y1);
+    void put(Box area) { image_.put(window_, gc_, area); }
     void updateCursor();
     bool failed() const { return connection_->errorSeen.load(); }
 
     IWindowListener* listener_;
     int              width_, height_;
+    X11WindowOptions options_;
     Display*         display_    = nullptr;
     OwnConnection*   connection_ = nullptr;
     ::Window         window_     = 0;
     GC               gc_         = nullptr;
-    XImage*          image_      = nullptr;
+    X11Image         image_;
     Cursor           cursors_[cursorCount] = {};
     int              shownCursor_ = -1;
-    ChannelPlace     red_, green_, blue_;
     int              wakeRead_ = -1, wakeWrite_ = -1;
     std::atomic<bool> stop_{false};
     std::thread      thread_;
@@ -238,19 +208,8 @@ bool X11Window::open(::Window parent)
     XWindowAttributes own;
     if (!XGetWindowAttributes(display_, window_, &own) || failed())
         return false;
-    red_   = ChannelPlace::fromMask(own.visual->red_mask);
-    green_ = ChannelPlace::fromMask(own.visual->green_mask);
-    blue_  = ChannelPlace::fromMask(own.visual->blue_mask);
-
-    char* data = static_cast<char*>(std::calloc(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), 4));
-    if (!data)
-        onOutOfMemory();
-    image_ = XCreateImage(display_, own.visual, static_cast<unsigned>(own.depth), ZPixmap, 0, data,
-                          static_cast<unsigned>(width_), static_cast<unsigned>(height_), 32, 0);
-    if (!image_) {
-        std::free(data);
+    if (!image_.create(display_, own.visual, own.depth, width_, height_, options_.sharedMemory, connection_->errorSeen))
         return false;
-    }
     gc_ = XCreateGC(display_, window_, 0, nullptr);
     for (int i = 0; i < cursorCount; ++i)
         cursors_[i] = XCreateFontCursor(display_, cursorShape(i));
@@ -280,8 +239,7 @@ X11Window::~X11Window()
     if (wakeRead_ >= 0) close(wakeRead_);
     if (wakeWrite_ >= 0) close(wakeWrite_);
     if (display_) {
-        if (image_)
-            XDestroyImage(image_); // frees the pixels too
+        image_.destroy();
         if (gc_)
             XFreeGC(display_, gc_);
         for (Cursor c : cursors_)
@@ -306,7 +264,9 @@ void X11Window::run()
 
     pollfd fds[2] = {{ConnectionNumber(display_), POLLIN, 0}, {wakeRead_, POLLIN, 0}};
     while (!stop_.load()) {
-        while (XPending(display_) > 0) {
+        // XPending reads what the server has sent; the events it queued are then
+        // handled without asking the socket again (poll wakes for anything newer).
+        for (int queued = XPending(display_); queued > 0; queued = XQLength(display_)) {
             XEvent e;
             XNextEvent(display_, &e);
             handle(e);
@@ -328,9 +288,12 @@ void X11Window::run()
         }
         const auto waitMs = std::chrono::duration_cast<std::chrono::milliseconds>(nextTick - now).count() + 1;
         XFlush(display_);
+        fds[1].revents = 0;
         poll(fds, 2, static_cast<int>(waitMs));
-        char drain[16];
-        while (read(wakeRead_, drain, sizeof drain) > 0) {
+        if (fds[1].revents & POLLIN) {
+            char drain[16];
+            while (read(wakeRead_, drain, sizeof drain) > 0) {
+            }
         }
     }
 }
@@ -339,48 +302,21 @@ void X11Window::tick(double dt, double time)
 {
     listener_->onWindowAnimate(dt, time);
     const int areas = listener_->onWindowRedraw();
-    for (int i = 0; i < areas; ++i) {
-        int x0, y0, x1, y1;
-        listener_->windowUpdatedArea(i, &x0, &y0, &x1, &y1);
-        convert(x0, y0, x1, y1);
-        put(x0, y0, x1, y1);
+    if (areas > 0) {
+        int  w = 0, h = 0;
+        long pitch = 0;
+        const std::uint8_t* pixels = listener_->windowPixels(&w, &h, &pitch);
+        image_.waitUntilRead();
+        for (int i = 0; i < areas; ++i) {
+            int x0, y0, x1, y1;
+            listener_->windowUpdatedArea(i, &x0, &y0, &x1, &y1);
+            const Box area = Box(x0, y0, x1, y1).intersection(Box(0, 0, w, h));
+            image_.convert(pixels, pitch, area);
+            put(area);
+        }
     }
     updateCursor();
     XFlush(display_);
-}
-
-void X11Window::convert(int x0, int y0, int x1, int y1)
-{
-    int  w = 0, h = 0;
-    long pitch = 0;
-    const std::uint8_t* pixels = listener_->windowPixels(&w, &h, &pitch);
-    x1 = x1 < w ? x1 : w;
-    y1 = y1 < h ? y1 : h;
-    x1 = x1 < width_ ? x1 : width_;
-    y1 = y1 < height_ ? y1 : height_;
-    const bool direct32 = image_->bits_per_pixel == 32 && image_->byte_order == LSBFirst;
-    for (int y = y0; y < y1; ++y) {
-        const std::uint8_t* src = pixels + pitch * y + 4L * x0;
-        if (direct32) {
-            auto* dst = reinterpret_cast<std::uint32_t*>(image_->data + static_cast<long>(image_->bytes_per_line) * y) + x0;
-            for (int x = x0; x < x1; ++x, src += 4)
-                *dst++ = static_cast<std::uint32_t>(red_.place(src[0]) | green_.place(src[1]) | blue_.place(src[2]));
-        } else {
-            for (int x = x0; x < x1; ++x, src += 4)
-                XPutPixel(image_, x, y, red_.place(src[0]) | green_.place(src[1]) | blue_.place(src[2]));
-        }
-    }
-}
-
-void X11Window::put(int x0, int y0, int x1, int y1)
-{
-    x1 = x1 < width_ ? x1 : width_;
-    y1 = y1 < height_ ? y1 : height_;
-    x0 = x0 > 0 ? x0 : 0;
-    y0 = y0 > 0 ? y0 : 0;
-    if (x1 <= x0 || y1 <= y0)
-        return;
-    XPutImage(display_, window_, gc_, image_, x0, y0, x0, y0, static_cast<unsigned>(x1 - x0), static_cast<unsigned>(y1 - y0));
 }
 
 void X11Window::updateCursor()
@@ -402,7 +338,7 @@ void X11Window::handle(XEvent& e)
         return;
     switch (e.type) {
         case Expose:
-            put(e.xexpose.x, e.xexpose.y, e.xexpose.x + e.xexpose.width, e.xexpose.y + e.xexpose.height);
+            put(Box(e.xexpose.x, e.xexpose.y, e.xexpose.x + e.xexpose.width, e.xexpose.y + e.xexpose.height));
             break;
 
         case MotionNotify: {
@@ -481,15 +417,17 @@ void X11Window::handle(XEvent& e)
 
 } // namespace
 
-IWindow* createX11Window(void* parentWindow, IWindowListener* listener, int width, int height)
+IWindow* createX11Window(void* parentWindow, IWindowListener* listener, int width, int height, X11WindowOptions options)
 {
     const auto parent = static_cast<::Window>(reinterpret_cast<std::uintptr_t>(parentWindow));
     if (!parent || width <= 0 || height <= 0)
         return nullptr;
-    auto* w = mallocNew<X11Window>(listener, width, height);
+    auto* w = mallocNew<X11Window>(listener, width, height, options);
     if (!w->open(parent)) {
         destroyFree(w);
         return nullptr;
     }
     return w;
 }
+
+bool x11WindowUsesSharedMemory(const IWindow& window) { return static_cast<const X11Window&>(window).usesSharedMemory(); }

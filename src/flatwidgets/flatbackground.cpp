@@ -1,7 +1,7 @@
 #include "flatwidgets/flatbackground.h"
 
+#include "embeddedpicture.h"
 #include "framework/core/memory.h"
-#include "resources/embedded.h"
 
 #include <algorithm>
 #include <cstring>
@@ -24,8 +24,7 @@ Box clipTo(const Box& r, const Box& area)
 FlatBackgroundGUIBase::FlatBackgroundGUIBase(SizeConstraints sizeConstraints, std::string_view name)
     : GUIGraphics(sizeConstraints, flagRaw)
 {
-    const std::span<const std::uint8_t> bytes = embeddedResource(name);
-    background_ = loadOwnedImage(bytes.data(), bytes.size());
+    background_ = loadEmbeddedPicture(name);
 }
 
 FlatBackgroundGUIBase::~FlatBackgroundGUIBase()
@@ -38,10 +37,8 @@ FlatBackgroundGUIBase::~FlatBackgroundGUIBase()
 void FlatBackgroundGUIBase::reflow(Box availableSpace)
 {
     setPosition(availableSpace);
-    const int pictureW = background_ ? background_->width() : 0;
-    const int pictureH = background_ ? background_->height() : 0;
-    const int w = std::min(availableSpace.width(), pictureW);
-    const int h = std::min(availableSpace.height(), pictureH);
+    const int w = std::min(availableSpace.width(), background_->width());
+    const int h = std::min(availableSpace.height(), background_->height());
     sourceArea_      = Box(0, 0, w, h);
     destinationArea_ = Box(0, 0, w, h);
     offsetX_ = 0;
@@ -50,8 +47,6 @@ void FlatBackgroundGUIBase::reflow(Box availableSpace)
 
 void FlatBackgroundGUIBase::onDrawRaw(ImageRef rawMap, std::span<const Box> dirtyRects)
 {
-    if (!background_)
-        return;
     const ImageRef picture = background_->toRef();
     for (const Box& d : dirtyRects) {
         const Box s = clipTo(d.translate(offsetX_, offsetY_), sourceArea_);

@@ -1,6 +1,8 @@
 // FlatBackgroundGUI: an editor root that paints one embedded picture beneath
 // every element, pixel for pixel, at its own coordinates. The picture is
-// named by the template argument and decoded once, when the root is made.
+// named by the template argument and decoded once, when the root is made, by
+// loadEmbeddedPicture: a name that is not a decodable embedded picture ends the
+// program there, so a root always has its picture.
 //
 //     class MyEditor : public FlatBackgroundGUI<"background.jpg">
 //     {
@@ -44,13 +46,14 @@ public:
     /// Copies the background into the dirty rectangles (window pixels).
     void onDrawRaw(ImageRef rawMap, std::span<const Box> dirtyRects) override;
 
-    /// The decoded picture; null when the embedded bytes were not a picture.
+    /// The decoded picture, never null.
     const OwnedImage* background() const noexcept { return background_; }
     Box sourceArea() const noexcept { return sourceArea_; }
     Box destinationArea() const noexcept { return destinationArea_; }
 
 protected:
-    /// Makes the GUIGraphics part (raw layer only) and decodes the embedded picture `name`.
+    /// Makes the GUIGraphics part (raw layer only) and decodes the embedded picture `name`
+    /// (loadEmbeddedPicture: a picture that does not decode ends the program).
     FlatBackgroundGUIBase(SizeConstraints sizeConstraints, std::string_view name);
 
 private:

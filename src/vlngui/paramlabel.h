@@ -54,7 +54,10 @@ public:
     ~UIParamLabel() override;
 
     // ---- drawing (any drawing thread) ----------------------------------------
-    /// The current text, centred in the box, clipped to each dirty rectangle.
+    /// The current text, centred in the box, clipped to each dirty rectangle. The
+    /// centring is fillText's: across by the pen's travel (a trailing separator
+    /// counts), down by the font's line metrics, so the baseline stays on one row
+    /// whatever the value.
     void onDrawRaw(ImageRef rawMap, std::span<const Box> dirtyRects) override;
     /// Rebuilds the text (only runs when the element is flagged animated, which it is not).
     void onAnimate(double dt, double time) override;

@@ -4,6 +4,7 @@
 // host, and the meter surviving a closed window. The default picture is written
 // to <build>/editor/editor.png for a person to look at.
 #include "editorfixture.h"
+#include "embeddedpicture.h"
 #include "flatwidgets/flatknob.h"
 #include "flatwidgets/imageswitch.h"
 #include "framework/graphics/pngfile.h"
@@ -34,11 +35,7 @@ struct PictureDeleter
 };
 using Picture = std::unique_ptr<OwnedImage, PictureDeleter>;
 
-Picture decode(std::string_view name)
-{
-    const auto bytes = embeddedResource(name);
-    return Picture(loadOwnedImage(bytes.data(), bytes.size()));
-}
+Picture decode(std::string_view name) { return Picture(loadEmbeddedPicture(name)); }
 
 /// What lies beneath every widget that sits on plain panel: the background with
 /// the knob caps overlay blended over it.

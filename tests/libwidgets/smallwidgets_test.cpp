@@ -7,6 +7,7 @@
 #include "framework/core/memory.h"
 #include "framework/window/headless.h"
 #include "pictureblend.h"
+#include "support/recordedlaunches.h"
 #include "ui/testelements.h"
 #include "vlngui/box.h"
 #include "vlngui/displaypanel.h"
@@ -22,31 +23,11 @@ using namespace widgettest;
 
 namespace {
 
-// ---- a browser launcher that records instead of starting anything ----------
-
-std::vector<std::vector<std::string>> launches;
-
-void recordLaunch(const char* program, const char* const* argv)
-{
-    std::vector<std::string> call{program};
-    for (const char* const* a = argv; *a; ++a)
-        call.emplace_back(*a);
-    launches.push_back(call);
-}
-
-/// Replaces the browser launcher for the test's lifetime.
+/// Replaces the browser launcher with the recording one for the test's lifetime.
 class RecordedBrowser : public ::testing::Test
 {
-protected:
-    void SetUp() override
-    {
-        launches.clear();
-        previous_ = setBrowserLauncher(recordLaunch);
-    }
-    void TearDown() override { setBrowserLauncher(previous_); }
-
 private:
-    ProgramLauncher previous_ = nullptr;
+    RecordingLauncher recorder_;
 };
 
 /// Two parameters and two pictures of one flat colour each.

@@ -7,6 +7,7 @@
 #include "framework/graphics/font.h"
 #include "framework/graphics/image.h"
 #include "raster/pixels.h"
+#include "support/inkbox.h"
 
 #include <gtest/gtest.h>
 
@@ -80,21 +81,6 @@ inline std::unique_ptr<OwnedImage> pictureFromRows(std::initializer_list<const c
         for (int x = 0; x < width; ++x)
             picture->pixel(x, y) = palette(r[y][x]);
     return picture;
-}
-
-/// The pixels of `image` that differ from `background`, as a box.
-inline Box inkBox(const OwnedImage& image, RGBA background)
-{
-    Box box(image.width(), image.height(), 0, 0);
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (!(image.pixel(x, y) == background)) {
-                box.minX = std::min(box.minX, x);
-                box.minY = std::min(box.minY, y);
-                box.maxX = std::max(box.maxX, x + 1);
-                box.maxY = std::max(box.maxY, y + 1);
-            }
-    return box;
 }
 
 } // namespace widgettest

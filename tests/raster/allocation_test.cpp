@@ -7,50 +7,15 @@
 #include "framework/graphics/rectfill.h"
 #include "framework/graphics/sector.h"
 #include "pixels.h"
+#include "support/countingallocator.h"
 
 #include <gtest/gtest.h>
 
-#include <malloc.h>
-
-#include <atomic>
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <new>
 #include <vector>
 
 namespace {
-std::atomic<long> cxxAllocations{0};
-}
-
-void* operator new(std::size_t size)
-{
-    cxxAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-// The replacements pair malloc with free; GCC cannot see that once it inlines them.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
-
-namespace {
-
-struct HeapUse
-{
-    std::size_t inUse, mapped;
-    long        cxx;
-
-    static HeapUse now()
-    {
-        const struct mallinfo2 info = mallinfo2();
-        return HeapUse{info.uordblks, info.hblkhd, cxxAllocations.load()};
-    }
-    bool operator==(const HeapUse&) const = default;
-};
 
 void drawScene(Canvas& canvas, ImageRef image, Font& font)
 {

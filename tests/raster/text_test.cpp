@@ -1,10 +1,12 @@
 #include "framework/graphics/font.h"
 #include "pixels.h"
+#include "support/inkbox.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -44,21 +46,6 @@ void drawCentred(ImageRef image, Font& font, std::string_view text, float size, 
     fillText(image, font, text, size, 0.5f, textColor, x, y, HorizontalAlignment::center, VerticalAlignment::center);
 }
 
-/// Bounding box of the pixels that differ from the background.
-Box inkBox(const OwnedImage& image)
-{
-    Box box(image.width(), image.height(), 0, 0);
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (!(image.pixel(x, y) == background)) {
-                box.minX = std::min(box.minX, x);
-                box.minY = std::min(box.minY, y);
-                box.maxX = std::max(box.maxX, x + 1);
-                box.maxY = std::max(box.maxY, y + 1);
-            }
-    return box;
-}
-
 } // namespace
 
 TEST_F(TextTest, DrawingAcrossDirtyRectanglesGivesThePixelsOfOneFullDraw)
@@ -83,29 +70,111 @@ TEST_F(TextTest, DrawingAcrossDirtyRectanglesGivesThePixelsOfOneFullDraw)
         for (const Box& dirty : {c.first, c.second})
             drawCentred(pieces.toRef().cropImageRef(dirty), *font, c.text, c.size, c.x - dirty.minX, c.y - dirty.minY);
         EXPECT_TRUE(sameImage(full.toRef(), pieces.toRef())) << "\"" << c.text << "\" split into two dirty rectangles";
-        EXPECT_FALSE(inkBox(full).empty()) << "\"" << c.text << "\" was drawn";
+        EXPECT_FALSE(inkBox(full, background).empty()) << "\"" << c.text << "\" was drawn";
     }
 }
 
-TEST_F(TextTest, CentreAlignmentCentresTheInkBoundingBox)
+/// The draw of `text` with the given alignments at (x, y), on the background.
+std::unique_ptr<OwnedImage> drawnAt(Font& font, std::string_view text, float size, float x, float y,
+                                    HorizontalAlignment h, VerticalAlignment v)
 {
+    auto image = std::make_unique<OwnedImage>(120, 40);
+    fillImage(image->toRef(), background);
+    fillText(image->toRef(), font, text, size, 0.5f, textColor, x, y, h, v);
+    return image;
+}
+
+/// The whole pixel k in [0, 120) for which draw(k) gives exactly `target`; -1 when none does.
+template <typename Draw>
+int placeThatMatches(const OwnedImage& target, Draw&& draw)
+{
+    for (int k = 0; k < 120; ++k)
+        if (sameImage(draw(k)->toRef(), target.toRef()))
+            return k;
+    return -1;
+}
+
+/// Where the pen starts and ends when `text` is drawn centred at (x, y): the left-
+/// and right-aligned positions that give the same pixels.
+struct PenTravel
+{
+    int start = -1, end = -1;
+};
+
+PenTravel penTravelOfCentredText(Font& font, std::string_view text, float size, float x, float y)
+{
+    const auto centred = drawnAt(font, text, size, x, y, HorizontalAlignment::center, VerticalAlignment::center);
+    PenTravel  travel;
+    travel.start = placeThatMatches(*centred, [&](int k) {
+        return drawnAt(font, text, size, static_cast<float>(k), y, HorizontalAlignment::left, VerticalAlignment::center);
+    });
+    travel.end = placeThatMatches(*centred, [&](int k) {
+        return drawnAt(font, text, size, static_cast<float>(k), y, HorizontalAlignment::right, VerticalAlignment::center);
+    });
+    return travel;
+}
+
+TEST_F(TextTest, CentreAlignmentCentresThePensTravelBlanksIncluded)
+{
+    // The pen's start and end, found as the left and right alignments that draw the
+    // same pixels, lie evenly about x: a leading or trailing blank moves the ink.
     struct Case
     {
         const char* text;
-        float       size, x, y;
+        float       size, x;
     };
     const Case cases[] = {
-        {"-24 dB", 19, 60, 20},   {"0 Hz", 19, 60.5f, 20.5f}, {"yes", 12, 40.3f, 17.8f},
-        {"gyp", 19, 70, 25},      {"\xC2\xB0", 19, 50, 20},    {"~DEBUG CONSOLE V1.0~", 10, 60, 15},
+        {"-24 dB", 19, 60},   {"4", 19, 60},     {"4 ", 19, 60},   {" 4", 19, 60},
+        {"0 ", 19, 59.25f},   {"1000 ms", 19, 60.5f}, {"yes", 12, 40.3f}, {"V1.0 ", 10, 60.8f},
     };
     for (const Case& c : cases) {
-        OwnedImage image(120, 40);
-        fillImage(image.toRef(), background);
-        drawCentred(image.toRef(), *font, c.text, c.size, c.x, c.y);
-        const Box ink = inkBox(image);
-        ASSERT_FALSE(ink.empty()) << c.text;
-        EXPECT_NEAR((ink.minX + ink.maxX) * 0.5, c.x, 0.5) << "\"" << c.text << "\" centred across";
-        EXPECT_NEAR((ink.minY + ink.maxY) * 0.5, c.y, 0.5) << "\"" << c.text << "\" centred down";
+        const PenTravel travel = penTravelOfCentredText(*font, c.text, c.size, c.x, 20);
+        ASSERT_GE(travel.start, 0) << "\"" << c.text << "\": no left alignment draws the centred text";
+        ASSERT_GE(travel.end, 0) << "\"" << c.text << "\": no right alignment draws the centred text";
+        // Each end is rounded to a whole pixel: together they are off by at most 3/4 pixel.
+        EXPECT_NEAR((travel.start + travel.end) * 0.5, c.x, 0.75) << "\"" << c.text << "\" centred across";
+    }
+}
+
+TEST_F(TextTest, ATrailingBlankTakesItsShareOfTheCentring)
+{
+    // "4 " is "4" and a blank: centred at the same x, its 4 stands left of the lone
+    // 4 by half of what the blank (and the letter spacing before it) adds to the
+    // pen's travel.
+    const PenTravel alone = penTravelOfCentredText(*font, "4", 19, 60, 20);
+    const PenTravel withBlank = penTravelOfCentredText(*font, "4 ", 19, 60, 20);
+    const int blankShare = (withBlank.end - withBlank.start) - (alone.end - alone.start);
+    EXPECT_GE(blankShare, 5) << "a blank of size 19 moves the pen by about 6.5 pixels";
+    const Box inkAlone =
+        inkBox(*drawnAt(*font, "4", 19, 60, 20, HorizontalAlignment::center, VerticalAlignment::center), background);
+    const Box inkWithBlank =
+        inkBox(*drawnAt(*font, "4 ", 19, 60, 20, HorizontalAlignment::center, VerticalAlignment::center), background);
+    EXPECT_EQ(inkWithBlank.width(), inkAlone.width());
+    EXPECT_NEAR(inkAlone.minX - inkWithBlank.minX, blankShare * 0.5, 1.0)
+        << "the blank's half share of the travel moves the ink left";
+}
+
+TEST_F(TextTest, CentreAlignmentHoldsTheBaselineWhateverTheText)
+{
+    // Drawn centred at one y, every text has its baseline on the same row: the
+    // baseline alignment that gives the same pixels is found at one row for all.
+    const char* texts[] = {"1 ", "3 ", "4 ", "10 ", "20 ", "-24 dB", "gyp", "\xC2\xB0", "HHH", "..."};
+    for (float y : {20.0f, 17.5f, 21.7f}) {
+        int firstBaseline = -1;
+        for (const char* text : texts) {
+            const auto centred = drawnAt(*font, text, 19, 60, y, HorizontalAlignment::center, VerticalAlignment::center);
+            const int  baseline = placeThatMatches(*centred, [&](int k) {
+                return drawnAt(*font, text, 19, 60, static_cast<float>(k), HorizontalAlignment::center,
+                               VerticalAlignment::baseline);
+            });
+            ASSERT_GE(baseline, 0) << "\"" << text << "\": no baseline row draws the centred text";
+            if (firstBaseline < 0) {
+                firstBaseline = baseline;
+                EXPECT_GT(baseline, y) << "the baseline lies below the centre";
+                EXPECT_LT(baseline, y + 19 * 0.5f) << "and by less than half the size";
+            }
+            EXPECT_EQ(baseline, firstBaseline) << "\"" << text << "\" centred at y = " << y;
+        }
     }
 }
 
@@ -118,7 +187,7 @@ TEST_F(TextTest, OtherAlignmentsPlaceThePenAndTheBaseline)
     fillText(left.toRef(), *font, "H", 20, 0, textColor, 30, 30, HorizontalAlignment::left, VerticalAlignment::baseline);
     fillText(right.toRef(), *font, "H", 20, 0, textColor, 30, 30, HorizontalAlignment::right,
              VerticalAlignment::baseline);
-    const Box l = inkBox(left), r = inkBox(right);
+    const Box l = inkBox(left, background), r = inkBox(right, background);
     EXPECT_EQ(l.maxY, 30) << "the baseline lies at y";
     EXPECT_GT(l.minX, 30) << "left alignment: the glyph starts right of x, after its side bearing";
     EXPECT_LE(l.minX, 33);
@@ -149,7 +218,7 @@ TEST_F(TextTest, BytesThatAreNoFontDrawNothing)
     OwnedImage image(40, 20);
     fillImage(image.toRef(), background);
     drawCentred(image.toRef(), broken, "x", 12, 20, 10);
-    EXPECT_TRUE(inkBox(image).empty());
+    EXPECT_TRUE(inkBox(image, background).empty());
 }
 
 TEST_F(TextTest, ConcurrentDrawsShareOneFontsGlyphCache)

@@ -1,6 +1,7 @@
 // Puts the embedded pictures together as the editor shows them with every
 // parameter at its default (knobs at mid-travel, frame 130) and writes the result
 // to <build>/preview/panel.png for a person to look at.
+#include "framework/graphics/pngfile.h"
 #include "panel_layout.h"
 #include "pictureblend.h"
 #include "stored_form.h"
@@ -8,16 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <vector>
-
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#define STB_IMAGE_WRITE_STATIC
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#include <stb/stb_image_write.h>
-#pragma GCC diagnostic pop
+#include <string>
 
 namespace {
 
@@ -72,20 +64,11 @@ TEST(PanelPreview, WritesTheBackgroundWithCapsKnobsSwitchesAndHandle)
     blendBox(panel, *fbLit, fbIndicatorBox);
     blendBox(panel, *ffUnlit, ffIndicatorBox);
 
-    // The window shows the picture opaque.
-    std::vector<std::uint8_t> rgb;
-    rgb.reserve(std::size_t(panelWidth) * panelHeight * 3);
-    for (int y = 0; y < panelHeight; ++y)
-        for (int x = 0; x < panelWidth; ++x)
-        {
-            const RGBA& p = panel.pixel(x, y);
-            rgb.insert(rgb.end(), {p.r, p.g, p.b});
-        }
+    // Written opaque, as the window shows it.
     const std::filesystem::path dir = std::filesystem::path(MORVANE_BINARY_DIR) / "preview";
     std::filesystem::create_directories(dir);
     const std::string file = (dir / "panel.png").string();
-    ASSERT_NE(stbi_write_png(file.c_str(), panelWidth, panelHeight, 3, rgb.data(), panelWidth * 3), 0)
-        << "cannot write " << file;
+    ASSERT_TRUE(writePngFile(file.c_str(), panel.toRef())) << "cannot write " << file;
 
     // Each pointer stands on its cap, straight up: light above the centre, the dark cap below.
     for (const Box& k : knobBoxes)

@@ -2,6 +2,7 @@
 // chunk list, the JPEG frame header. Also a decoded picture that frees itself.
 #pragma once
 
+#include "embeddedpicture.h"
 #include "framework/core/memory.h"
 #include "framework/graphics/image.h"
 #include "resources/embedded.h"
@@ -21,12 +22,9 @@ struct FreeImage
 };
 using Picture = std::unique_ptr<OwnedImage, FreeImage>;
 
-/// The embedded resource `name` decoded by the editor's picture loader (null when undecodable).
-inline Picture decodeResource(std::string_view name)
-{
-    const std::span<const std::uint8_t> bytes = embeddedResource(name);
-    return Picture(loadOwnedImage(bytes.data(), bytes.size()));
-}
+/// The embedded resource `name` decoded by the editor's picture loader, which ends
+/// the program when it cannot.
+inline Picture decodeResource(std::string_view name) { return Picture(loadEmbeddedPicture(name)); }
 
 inline std::uint32_t bigEndian32(const std::uint8_t* p)
 {

@@ -2,6 +2,7 @@
 // argument. No browser is started: a test double stands in for the launcher,
 // and the real launcher runs a stand-in xdg-open found on a private PATH.
 #include "framework/core/browser.h"
+#include "support/recordedlaunches.h"
 
 #include <gtest/gtest.h>
 
@@ -18,24 +19,6 @@
 #include <vector>
 
 namespace {
-
-std::vector<std::vector<std::string>> launches;
-
-void recordLaunch(const char* program, const char* const* argv)
-{
-    std::vector<std::string> call{program};
-    for (const char* const* a = argv; *a; ++a)
-        call.emplace_back(*a);
-    launches.push_back(call);
-}
-
-/// Installs the recording launcher for the life of the object.
-struct RecordingLauncher
-{
-    RecordingLauncher() : previous(setBrowserLauncher(recordLaunch)) { launches.clear(); }
-    ~RecordingLauncher() { setBrowserLauncher(previous); }
-    ProgramLauncher previous;
-};
 
 const char* const awkwardAddresses[] = {
     "https://example.org/",

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "client/params.h"
+#include "embeddedpicture.h"
 #include "framework/core/memory.h"
 #include "framework/graphics/context.h"
 #include "framework/graphics/guigraphics.h"
@@ -58,11 +59,7 @@ struct ImageDeleter
 using ImagePtr = std::unique_ptr<OwnedImage, ImageDeleter>;
 
 /// An embedded picture, decoded.
-inline ImagePtr loadPicture(std::string_view name)
-{
-    const auto bytes = embeddedResource(name);
-    return ImagePtr(loadOwnedImage(bytes.data(), bytes.size()));
-}
+inline ImagePtr loadPicture(std::string_view name) { return ImagePtr(loadEmbeddedPicture(name)); }
 
 /// A new picture of w × h pixels.
 inline ImagePtr makePicture(int w, int h) { return ImagePtr(mallocNew<OwnedImage>(w, h)); }

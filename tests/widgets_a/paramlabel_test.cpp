@@ -1,6 +1,6 @@
 // The value read-out: its texts at the defaults and at the values that test C
 // rounding, numDigits, decimals within the digit limit, rebuilding on change,
-// and a text centred in its box.
+// a text centred in its box, and Ratio's baseline and trailing blank.
 #include "fixtures.h"
 
 #include "framework/graphics/font.h"
@@ -10,6 +10,7 @@
 
 #include <climits>
 #include <memory>
+#include <string>
 
 using namespace widgets_test;
 
@@ -157,11 +158,13 @@ TEST(ParamLabel, RebuildsItsTextAndMarksItselfDirtyOnEveryChange)
 
 TEST(ParamLabel, DrawsItsTextCentredInTheBox)
 {
+    // Texts without a trailing blank: their ink is about as wide as their advance,
+    // so the ink sits near the middle of the box (Ratio's blank is tested below).
     PluginParams params;
     UIContext    context;
     auto         font = readoutFont();
     ASSERT_TRUE(font->valid());
-    for (int index : {paramThreshold, paramRelease, paramRatio}) {
+    for (int index : {paramThreshold, paramRelease, paramWetDry}) {
         UIParamLabel label(&context, params.floatParam(index), font.get(), textColour, 19);
         label.setPosition(Box(73, 289, 167, 324));
         ImagePtr layer = makePicture(94, 35);
@@ -181,6 +184,94 @@ TEST(ParamLabel, DrawsItsTextCentredInTheBox)
         EXPECT_GE(ink.height(), 10) << "the text is far smaller than size 19";
         EXPECT_LE(ink.height(), 19);
     }
+}
+
+namespace {
+
+constexpr int readoutW = 94, readoutH = 35; // a knob's read-out box
+
+/// `draw` into a black read-out box.
+template <typename Draw>
+ImagePtr blackBoxWith(Draw&& draw)
+{
+    ImagePtr layer = makePicture(readoutW, readoutH);
+    for (int y = 0; y < readoutH; ++y)
+        for (int x = 0; x < readoutW; ++x)
+            layer->pixel(x, y) = RGBA(0, 0, 0, 255);
+    draw(*layer);
+    return layer;
+}
+
+/// Where a drawn read-out put its text, found by drawing the same text with the
+/// other alignments until the pixels are the same: the baseline row, and the
+/// columns where the pen starts and ends. -1 where nothing matches.
+struct Placement
+{
+    int baseline = -1, penStart = -1, penEnd = -1;
+};
+
+Placement placementOf(const OwnedImage& drawn, Font& font, std::string_view text)
+{
+    auto matchFirst = [&](auto&& drawAt) {
+        for (int k = 0; k < readoutW; ++k)
+            if (differingPixels(*blackBoxWith([&](OwnedImage& l) { drawAt(l, static_cast<float>(k)); }), drawn) == 0)
+                return k;
+        return -1;
+    };
+    auto fill = [&](OwnedImage& l, float x, float y, HorizontalAlignment h) {
+        fillText(l.toRef(), font, text, 19.0f, 0.5f, textColour, x, y, h, VerticalAlignment::baseline);
+    };
+    Placement p;
+    p.baseline = matchFirst([&](OwnedImage& l, float k) { fill(l, readoutW * 0.5f, k, HorizontalAlignment::center); });
+    if (p.baseline < 0)
+        return p;
+    const float row = static_cast<float>(p.baseline);
+    p.penStart = matchFirst([&](OwnedImage& l, float k) { fill(l, k, row, HorizontalAlignment::left); });
+    p.penEnd = matchFirst([&](OwnedImage& l, float k) { fill(l, k, row, HorizontalAlignment::right); });
+    return p;
+}
+
+} // namespace
+
+TEST(ParamLabel, RatioKeepsItsBaselineAndCentresItsTextWithTheTrailingBlank)
+{
+    // Ratio's texts end in the separator: "1 ", "3 ", "4 ", "10 ", "20 ". Whatever
+    // the digits, the baseline stays on one row, and the pen's travel over the
+    // whole text, the blank included, is centred in the box.
+    PluginParams    params;
+    UIContext       context;
+    auto            font = readoutFont();
+    FloatParameter* ratio = params.floatParam(paramRatio);
+    UIParamLabel    label(&context, ratio, font.get(), textColour, 19);
+    label.setPosition(Box(73, 289, 73 + readoutW, 289 + readoutH));
+    int firstBaseline = -1;
+    for (double value : {1.0, 3.0, 4.0, 10.0, 20.0}) {
+        setValue(ratio, value);
+        const std::string text(label.text().view());
+        const ImagePtr    drawn = blackBoxWith([&](OwnedImage& l) { drawWhole(label, l); });
+        const Placement   p = placementOf(*drawn, *font, text);
+        ASSERT_GE(p.baseline, 0) << "\"" << text << "\": no baseline row gives the read-out's pixels";
+        ASSERT_GE(p.penStart, 0) << "\"" << text << "\"";
+        ASSERT_GE(p.penEnd, 0) << "\"" << text << "\"";
+        if (firstBaseline < 0)
+            firstBaseline = p.baseline;
+        EXPECT_EQ(p.baseline, firstBaseline) << "Ratio " << text << " moved the baseline";
+        EXPECT_NEAR((p.penStart + p.penEnd) * 0.5, readoutW * 0.5, 0.75) << "\"" << text << "\" is not centred";
+    }
+
+    // The blank's share: the same 4 without the separator stands right of "4 " by
+    // half of what the blank adds to the pen's travel.
+    setValue(ratio, 4.0);
+    UIParamLabel bare(&context, ratio, font.get(), textColour, 19, 0, 10, "");
+    bare.setPosition(label.position());
+    ASSERT_EQ(bare.text().view(), "4");
+    const ImagePtr  withBlank = blackBoxWith([&](OwnedImage& l) { drawWhole(label, l); });
+    const ImagePtr  alone = blackBoxWith([&](OwnedImage& l) { drawWhole(bare, l); });
+    const Placement a = placementOf(*alone, *font, "4"), b = placementOf(*withBlank, *font, "4 ");
+    const int       blankShare = (b.penEnd - b.penStart) - (a.penEnd - a.penStart);
+    EXPECT_GE(blankShare, 4) << "a blank of size 19 and the letter spacing move the pen by about 5 pixels";
+    EXPECT_NEAR(a.penStart - b.penStart, blankShare * 0.5, 1.0) << "the blank did not take its share of the centring";
+    EXPECT_EQ(a.baseline, b.baseline);
 }
 
 TEST(ParamLabel, AnEmptyDirtyListDrawsNothing)

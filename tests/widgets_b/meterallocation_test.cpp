@@ -3,45 +3,10 @@
 // turns levels into meter points and marks itself dirty, for every kind of
 // level, once the editor exists.
 #include "inputoutputdisplay.h"
+#include "support/countingallocator.h"
 #include "widgetfixture.h"
 
-#include <malloc.h>
-
-#include <atomic>
-#include <cstdlib>
 #include <limits>
-#include <new>
-
-namespace {
-std::atomic<long> cxxAllocations{0};
-}
-
-void* operator new(std::size_t size)
-{
-    cxxAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-
-namespace {
-
-struct HeapUse
-{
-    std::size_t inUse, mapped;
-    long        cxx;
-
-    static HeapUse now()
-    {
-        const struct mallinfo2 info = mallinfo2();
-        return HeapUse{info.uordblks, info.hblkhd, cxxAllocations.load()};
-    }
-    bool operator==(const HeapUse&) const = default;
-};
-
-} // namespace
 
 TEST(MeterAllocations, UpdateMeterAllocatesNothing)
 {

@@ -6,6 +6,7 @@
 #include "slider.h"
 #include "widgetfixture.h"
 
+#include "embeddedpicture.h"
 #include "framework/window/headless.h"
 #include "resources/embedded.h"
 
@@ -148,9 +149,7 @@ TEST_F(SliderOnEditor, AtZeroOnlyTheTwoChamferTrianglesAreFilled)
 
 TEST_F(SliderOnEditor, HandlePictureIsBlendedAtTheCentreAndCutToTheSlotWidth)
 {
-    const auto  bytes = embeddedResource(resourceSliderHandle);
-    OwnedImage* handlePicture = loadOwnedImage(bytes.data(), bytes.size());
-    ASSERT_NE(handlePicture, nullptr);
+    OwnedImage* handlePicture = loadEmbeddedPicture(resourceSliderHandle);
     ASSERT_EQ(handlePicture->width(), 41);
     ASSERT_EQ(handlePicture->height(), 84);
 

@@ -64,6 +64,24 @@ void processSubBlocks(benchmark::State& state, std::initializer_list<Setting> se
 void BM_ProcessDefaults(benchmark::State& state) { processSubBlocks(state, {}); }
 BENCHMARK(BM_ProcessDefaults);
 
+/// Feed-forward detection compressing hard: the 80 Hz detector high-pass,
+/// -30 dB threshold, 8:1, manual makeup.
+void BM_ProcessFeedForwardCompressing(benchmark::State& state)
+{
+    processSubBlocks(state, {{paramDetectorInput, 1.0}, {paramDetectorHighpass, 80.0 / 150.0},
+                             {paramThreshold, 0.375}, {paramRatio, 7.0 / 19.0}, {paramAutoGain, 1.0}});
+}
+BENCHMARK(BM_ProcessFeedForwardCompressing);
+
+/// Feedback detection compressing hard: the 80 Hz detector high-pass, -30 dB
+/// threshold, 8:1, automatic makeup.
+void BM_ProcessFeedbackCompressing(benchmark::State& state)
+{
+    processSubBlocks(state, {{paramDetectorHighpass, 80.0 / 150.0}, {paramThreshold, 0.375},
+                             {paramRatio, 7.0 / 19.0}});
+}
+BENCHMARK(BM_ProcessFeedbackCompressing);
+
 /// Feedback detection with automatic makeup under a hard-working compressor:
 /// -30 dB threshold, 10:1.
 void BM_ProcessFeedbackAutoMakeup(benchmark::State& state)

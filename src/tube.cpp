@@ -26,22 +26,10 @@ void Tube::setGainFactor(float d)
 
 float Tube::getNextSample(float x)
 {
-    const float env = detector->getEnvelope();
-    const float y   = calcSigmoid(x, env);
-    detector->detect(1.5f * y);
-    const float t1 = y * mix;
-    const float t2 = (1.0f - mix) * x;
-    return t1 + t2;
+    Run r = run();
+    const float t = r.step(x);
+    keep(r);
+    return t;
 }
 
-float Tube::calcSigmoid(float x, float env)
-{
-    const double u = static_cast<double>(1.0f - env);
-    const double e = static_cast<double>(env);
-    kPos = static_cast<float>(2.5 * u + static_cast<double>(posDrive) * e);
-    kNeg = static_cast<float>(2.25 * u + static_cast<double>(negDrive) * e);
-    const float k = x >= 0 ? kPos : kNeg;
-    if (k == 0) // the curve's limit; the quotient would be 0 / 0
-        return x;
-    return atanf(k * x) / atanf(k);
-}
+float Tube::calcSigmoid(float x, float env) { return shape(x, env, posDrive, negDrive, kPos, kNeg); }

@@ -125,8 +125,23 @@ void MorvaneClient::reset(double sampleRate, int, int numInputs, int numOutputs)
         compressors_[c]->detector->reset();
 }
 
-void MorvaneClient::processAudio(const float* const* inputs, float** outputs, int frames, const TimeInfo&)
+void MorvaneClient::processAudio(const float* const* inputs, float** outputs, int frames, const TimeInfo& timeInfo)
 {
+    if (frames > kMaxFrames) {
+        // More than a sub-block (only a caller outside the base does this): one
+        // sub-block at a time, each with its own settings.
+        const float* in[numChannels]  = {};
+        float*       out[numChannels] = {};
+        for (int offset = 0; offset < frames; offset += kMaxFrames) {
+            for (int c = 0; c < std::min(numInputs(), numChannels); ++c)
+                in[c] = inputs[c] + offset;
+            for (int c = 0; c < std::min(numOutputs(), numChannels); ++c)
+                out[c] = outputs[c] + offset;
+            processAudio(in, out, std::min(kMaxFrames, frames - offset), timeInfo);
+        }
+        return;
+    }
+
     // 1. This sub-block's settings.
     const float threshold      = floatValue(*this, paramThreshold);
     const float attack         = floatValue(*this, paramAttack);
@@ -151,43 +166,17 @@ void MorvaneClient::processAudio(const float* const* inputs, float** outputs, in
     }
 
     // 3. Channels with both an input and an output.
-    const int n = std::min(numInputs(), numOutputs());
+    const int n = std::min({numInputs(), numOutputs(), numChannels});
 
     if (!processing) {
-        // 4. Bypass: the input unchanged; the level detectors hear silence.
-        for (int c = 0; c < n; ++c) {
-            PeakDetector<float>& inputLevel = *inputLevelDetectors_[c];
-            PeakDetector<float>& autoGain   = *autoGainDetectors_[c];
-            const float*         in         = inputs[c];
-            float*               out        = outputs[c];
-            for (int i = 0; i < frames; ++i) {
-                inputLevel.detect(0.0f);
-                autoGain.detect(0.0f);
-                out[i] = in[i];
-            }
-        }
+        bypass(inputs, outputs, frames, n);
     } else {
-        // 5. The chain, a whole channel at a time.
         const float mix = static_cast<float>(wetDry) / 100.0f;
-        const float dry = 1.0f - mix;
-        for (int c = 0; c < n; ++c) {
-            PeakDetector<float>&      inputLevel = *inputLevelDetectors_[c];
-            PeakDetector<float>&      autoGain   = *autoGainDetectors_[c];
-            Tube&                     drive      = *driveStages_[c];
-            MorvaneCompressor<float>& compressor = *compressors_[c];
-            const float*              in         = inputs[c];
-            float*                    out        = outputs[c];
-            for (int i = 0; i < frames; ++i) {
-                const float x = in[i];
-                inputLevel.detect(x);
-                const float t = drive.getNextSample(x);
-                const float y = compressor.getNextSample(t);
-                const float d = y == 0.0f ? kSilentMagnitude : std::fabs(y);
-                autoGain.detect(std::fabs(x) / d);
-                const float wet = manualMakeup ? y * makeup : autoGain.getEnvelope() * y;
-                out[i] = x * dry + wet * mix;
-            }
-        }
+        const Blend blend{manualMakeup, makeup, mix, 1.0f - mix};
+        if (n == 2)
+            runChain<2>(inputs, outputs, frames, feedForward, blend);
+        else if (n == 1)
+            runChain<1>(inputs, outputs, frames, feedForward, blend);
     }
 
     // 6. Outputs without an input are silent.
@@ -196,6 +185,115 @@ void MorvaneClient::processAudio(const float* const* inputs, float** outputs, in
 
     // 7. The meter, if the editor can be had right now.
     handOverMeterLevel();
+}
+
+void MorvaneClient::bypass(const float* const* inputs, float** outputs, int frames, int n)
+{
+    // 4. Bypass: the input unchanged; the level detectors hear silence.
+    for (int c = 0; c < n; ++c) {
+        EnvelopeDetector<float>::Run inputLevel = inputLevelDetectors_[c]->run();
+        EnvelopeDetector<float>::Run autoGain   = autoGainDetectors_[c]->run();
+        const float*                 in         = inputs[c];
+        float*                       out        = outputs[c];
+        for (int i = 0; i < frames; ++i) {
+            inputLevel.feed(PeakDetector<float>::rectify(0.0f));
+            autoGain.feed(PeakDetector<float>::rectify(0.0f));
+            out[i] = in[i];
+        }
+        inputLevelDetectors_[c]->keep(inputLevel);
+        autoGainDetectors_[c]->keep(autoGain);
+    }
+}
+
+// 5. The chain. Per channel and sample it is
+//
+//     inputLevel.detect(x);  t = drive.getNextSample(x);  y = compressor.getNextSample(t);
+//     autoGain.detect(|x| / |y|);  out = x * dry + wet(y) * mix
+//
+// run here in a few loops over the sub-block with every object's state in
+// locals, each loop carrying several independent chains of steps so that the
+// processor overlaps them. Only the compressors meet: in the per-channel
+// order, channel 0 hears channel 1's envelope as the previous sub-block left
+// it, and channel 1 hears channel 0's as this sub-block leaves it.
+//
+//   feed-forward: input level, drive stage and detector path of both channels;
+//                 then each channel's gains over the sub-block; then makeup and mix.
+//   feedback:     input level and drive stage of both channels with channel 0's
+//                 compressor; then channel 1's compressor with makeup and mix.
+template <int N>
+void MorvaneClient::runChain(const float* const* in, float** out, int frames, bool feedForward, const Blend& blend)
+{
+    EnvelopeDetector<float>::Run level[N], autoGain[N];
+    Tube::Run                    drive[N];
+    for (int c = 0; c < N; ++c) {
+        level[c]    = inputLevelDetectors_[c]->run();
+        autoGain[c] = autoGainDetectors_[c]->run();
+        drive[c]    = driveStages_[c]->run();
+    }
+    auto front = [&](int c, int i) {
+        const float x = in[c][i];
+        level[c].feed(PeakDetector<float>::rectify(x));
+        return drive[c].step(x);
+    };
+    auto back = [&](int c, int i, float y) {
+        const float x = in[c][i];
+        const float d = y == 0.0f ? kSilentMagnitude : std::fabs(y);
+        autoGain[c].feed(PeakDetector<float>::rectify(std::fabs(x) / d));
+        const float wet = blend.manualMakeup ? y * blend.makeup : autoGain[c].envelope * y;
+        out[c][i] = x * blend.dry + wet * blend.mix;
+    };
+
+    if (feedForward) {
+        const PeakDetector<float>* partnerOf0   = compressors_[0]->linkedDetector;
+        const float                partnerLevel = partnerOf0 ? partnerOf0->envelope : 0.0f;
+        MorvaneCompressor<float>::DetectorRun path[N];
+        for (int c = 0; c < N; ++c)
+            path[c] = compressors_[c]->detectorRun();
+        for (int i = 0; i < frames; ++i)
+            for (int c = 0; c < N; ++c) {
+                const float t    = front(c, i);
+                driven_[c][i]    = t;
+                envelopes_[c][i] = path[c].hear(t);
+            }
+        for (int c = 0; c < N; ++c)
+            compressors_[c]->keep(path[c]);
+        for (int c = 0; c < N; ++c) {
+            const PeakDetector<float>* partner = compressors_[c]->linkedDetector;
+            const float partnerEnvelope = c == 0 ? partnerLevel : (partner ? partner->envelope : 0.0f);
+            compressors_[c]->calcCompressorGains(envelopes_[c], partnerEnvelope, gains_[c], frames);
+        }
+        for (int i = 0; i < frames; ++i)
+            for (int c = 0; c < N; ++c)
+                back(c, i, gains_[c][i] * driven_[c][i]);
+    } else {
+        MorvaneCompressor<float>::FeedbackRun first(*compressors_[0]);
+        for (int i = 0; i < frames; ++i) {
+            const float t0 = front(0, i);
+            if constexpr (N == 2)
+                driven_[1][i] = front(1, i);
+            const float y0 = first.step(t0);
+            if constexpr (N == 2)
+                driven_[0][i] = y0;
+            else
+                back(0, i, y0);
+        }
+        first.keep();
+        if constexpr (N == 2) {
+            MorvaneCompressor<float>::FeedbackRun second(*compressors_[1]);
+            for (int i = 0; i < frames; ++i) {
+                const float y1 = second.step(driven_[1][i]);
+                back(0, i, driven_[0][i]);
+                back(1, i, y1);
+            }
+            second.keep();
+        }
+    }
+
+    for (int c = 0; c < N; ++c) {
+        inputLevelDetectors_[c]->keep(level[c]);
+        autoGainDetectors_[c]->keep(autoGain[c]);
+        driveStages_[c]->keep(drive[c]);
+    }
 }
 
 void MorvaneClient::handOverMeterLevel()

@@ -14,6 +14,11 @@
 // false copies the input and lets the level detectors hear silence. Once per
 // sub-block the mean input level goes to the editor's meter, when the editor
 // can be taken without waiting.
+//
+// A sub-block runs as a few passes over whole buffers (see runChain), with
+// every object's state in locals; the output is what the per-sample chain
+// gives, bit for bit. An output buffer may be its own channel's input buffer,
+// but must not overlap another channel's.
 #pragma once
 
 #include "framework/client/client.h"
@@ -51,7 +56,7 @@ public:
     PluginInfo      buildPluginInfo() const override;
     Vec<LegalIO>    buildLegalIO() const override;
     Vec<Parameter*> buildParameters() override;
-    int             maxFramesInProcess() const override { return 512; }
+    int             maxFramesInProcess() const override { return kMaxFrames; }
     int             latencySamples(double sampleRate) const override;
 
     /// Sets every object's sample rate and links the compressors. Envelopes,
@@ -71,7 +76,19 @@ protected:
 
 private:
     static constexpr int numChannels = 2;
+    static constexpr int kMaxFrames  = 512;
 
+    /// The wet path's makeup and the mix, fixed for a sub-block.
+    struct Blend
+    {
+        bool  manualMakeup;
+        float makeup, mix, dry;
+    };
+
+    void bypass(const float* const* inputs, float** outputs, int frames, int n);
+    /// The chain on channels 0 .. N-1.
+    template <int N>
+    void runChain(const float* const* inputs, float** outputs, int frames, bool feedForward, const Blend& blend);
     void handOverMeterLevel();
 
     // One entry per channel, made in the constructor, never added or removed.
@@ -79,4 +96,10 @@ private:
     Vec<PeakDetector<float>*>      inputLevelDetectors_;
     Vec<PeakDetector<float>*>      autoGainDetectors_;
     Vec<Tube*>                     driveStages_;
+
+    // Per-channel scratch of one sub-block: the drive stages' output (then the
+    // compressed signal), the feed-forward envelopes and gains.
+    alignas(64) float driven_[numChannels][kMaxFrames];
+    alignas(64) float envelopes_[numChannels][kMaxFrames];
+    alignas(64) float gains_[numChannels][kMaxFrames];
 };

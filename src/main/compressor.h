@@ -13,12 +13,19 @@
 // Feed-forward: a sample's gain already reflects that sample. Feedback: it
 // reflects the outputs up to the previous sample, so a fresh compressor's
 // first gain is exactly 1.
+//
+// Blocks: a DetectorRun holds the detector path (high-pass states and
+// envelope) in locals; in feed-forward mode a block's envelopes come first and
+// calcCompressorGains turns them into gains, while a FeedbackRun steps the
+// feedback recursion. Both step exactly as getNextSample does.
 #pragma once
 
 #include "framework/core/memory.h"
 #include "taliso/effect/compressor.h"
 #include "taliso/filter/highpass.h"
 
+#include <bit>
+#include <cstdint>
 #include <limits>
 
 template <typename T>
@@ -31,7 +38,9 @@ public:
     using Compressor<T>::knee;
     using Compressor<T>::sampleRate;
 
-    MorvaneCompressor() : detectorHighpass(mallocNew<ButterworthHPNthOrder<T>>(4)) {}
+    static constexpr int detectorOrder = 4;
+
+    MorvaneCompressor() : detectorHighpass(mallocNew<ButterworthHPNthOrder<T>>(detectorOrder)) {}
     ~MorvaneCompressor() override { destroyFree(detectorHighpass); }
 
     T    getNextSample(T x) override;
@@ -42,6 +51,61 @@ public:
     virtual void setDetectorHighpass(T cutoff);
     /// true: feed-forward; false: feedback.
     virtual void setDetectorMode(bool feedForward_) { feedForward = feedForward_; }
+
+    /// The detector path in locals for a run of samples.
+    struct DetectorRun
+    {
+        ButterworthRun<T, detectorOrder / 2> highpass;
+        typename EnvelopeDetector<T>::Run    follower;
+
+        /// What getNextSample does to the detector with x; returns the new envelope.
+        T hear(T x) { return follower.feed(PeakDetector<T>::rectify(highpass.step(x))); }
+    };
+    DetectorRun detectorRun() const { return {ButterworthRun<T, detectorOrder / 2>(*detectorHighpass), detector->run()}; }
+    /// Takes over the high-pass states and the envelope a run reached.
+    void keep(const DetectorRun& r)
+    {
+        r.highpass.keep(*detectorHighpass);
+        detector->keep(r.follower);
+    }
+
+    /// Feedback mode a sample at a time with the detector path in locals:
+    /// step(x) is getNextSample(x). The partner's envelope must hold still
+    /// while the run lasts; keep writes the run's state back.
+    class FeedbackRun
+    {
+    public:
+        explicit FeedbackRun(MorvaneCompressor& c)
+            : compressor(c), path(c.detectorRun()), partner(c.linkedDetector),
+              partnerEnvelope(partner ? partner->envelope : T(0)), unityBelow(c.currentGainCurve().unityBelow)
+        {
+        }
+
+        T step(T x)
+        {
+            // Below the curve's unity bound (on the envelope, or a linked pair's
+            // sum) the gain is exactly 1 and the knee is not entered.
+            const T e     = path.follower.envelope;
+            const T input = partner ? e + partnerEnvelope : e;
+            T gain = 1;
+            if (!(std::bit_cast<std::uint32_t>(input) < unityBelow)) {
+                compressor.detector->envelope = e; // what detectedLevel reads
+                gain = compressor.calcCompressorGain(compressor.detectedLevel(), compressor.threshold,
+                                                     compressor.ratio, compressor.knee);
+            }
+            const T y = gain * x;
+            path.hear(y);
+            return y;
+        }
+        void keep() const { compressor.keep(path); }
+
+    private:
+        MorvaneCompressor&     compressor;
+        DetectorRun            path;
+        const PeakDetector<T>* partner;
+        T                      partnerEnvelope;
+        std::uint32_t          unityBelow;
+    };
 
     ButterworthHPNthOrder<T>* detectorHighpass; ///< owned
     bool feedForward = true;

@@ -1,6 +1,8 @@
 // Real-time safety of the process callbacks: while the built plug-in processes
 // audio, its thread neither allocates from the heap nor takes a mutex, also
-// when the detector high-pass's cutoff moves.
+// when the detector high-pass's cutoff moves. The client's block paths
+// (feed-forward gains over a sub-block, the feedback recursion) are also run
+// in this program directly.
 //
 // This program replaces the C heap entry points and the pthread lock functions
 // with counting wrappers that forward to the C library. The plug-in, loaded with
@@ -9,6 +11,9 @@
 // inside it are counted. (Sanitizer builds bring their own allocator, so
 // there the wrappers are left out and the tests skipped.)
 #include "pluginhost.h"
+
+#include "framework/core/fpmode.h"
+#include "taliso/effect/gaincurve.h"
 
 #include <dlfcn.h>
 #include <pthread.h>
@@ -365,5 +370,65 @@ TEST(RealTime, ParameterChangesFromTheHostCostTheAudioThreadNothing)
         const Counts c = processCounted<float>(p, 256, 1);
         ASSERT_EQ(c.heapCalls, 0) << "processing after automation step " << step << " used the heap";
         ASSERT_EQ(c.locks, 0) << "processing after automation step " << step << " took a lock";
+    }
+}
+
+TEST(RealTime, TheClientsBlockPathsNeitherAllocateNorLock)
+{
+    skipInSanitizedBuilds();
+    if (testing::Test::IsSkipped())
+        return;
+    // Normalised settings: detection mode, threshold, ratio, makeup, drive, wet/dry.
+    struct Case
+    {
+        bool        feedForward;
+        float       threshold, ratio;
+        bool        manualMakeup;
+        float       drive, wetDry;
+        const char* why;
+    } const cases[] = {
+        {false, 0.875f, 3.0f / 19, false, 0, 1, "defaults"},
+        {true, 0.375f, 7.0f / 19, true, 0, 1, "feed-forward compressing"},
+        {false, 0.375f, 7.0f / 19, false, 0, 1, "feedback compressing"},
+        {true, 0.375f, 7.0f / 19, true, 0.5f, 0.5f, "full chain"},
+    };
+    const float cutoffs[] = {0, 80.0f / 150, 1, 1.0f / 150, 37.5f / 150, 0};
+    for (GainPath gainPath : {GainPath::automatic, GainPath::sse2})
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.why << (gainPath == GainPath::sse2 ? ", SSE2 forced" : ", AVX2 if present"));
+        forceGainPath(gainPath);
+        FPControl      fpMode;
+        MorvaneClient* client = makeClient<MorvaneClient>();
+        client->setParameterFromHost(paramDetectorInput, c.feedForward);
+        client->setParameterFromHost(paramThreshold, c.threshold);
+        client->setParameterFromHost(paramRatio, c.ratio);
+        client->setParameterFromHost(paramAutoGain, c.manualMakeup);
+        client->setParameterFromHost(paramDrive, c.drive);
+        client->setParameterFromHost(paramWetDry, c.wetDry);
+        client->resetFromHost(48000.0, 512, 2, 2);
+        const Counts store = onAudioThread([&] { client->setParameterFromHost(paramRatio, c.ratio); });
+        ASSERT_GT(store.locks, 0) << "the lock counter does not see this program's own client";
+
+        std::vector<std::vector<float>> in(2, std::vector<float>(512)), out(2, std::vector<float>(512));
+        const float* ins[2]  = {in[0].data(), in[1].data()};
+        float*       outs[2] = {out[0].data(), out[1].data()};
+        double       phase   = 0;
+        for (float cutoff : cutoffs) {
+            // Each cutoff redesigns the high-pass sections on the audio thread.
+            client->setParameterFromHost(paramDetectorHighpass, cutoff);
+            for (int block = 0; block < 8; ++block) {
+                for (int ch = 0; ch < 2; ++ch)
+                    for (float& v : in[ch]) {
+                        phase += 0.0731;
+                        v = static_cast<float>((0.05 + 0.9 * (static_cast<long>(phase / 200) % 2)) * std::sin(phase + ch));
+                    }
+                const Counts counts =
+                    onAudioThread([&] { client->processAudioFromHost(ins, outs, 512, TimeInfo{}); });
+                ASSERT_EQ(counts.heapCalls, 0) << "the block path used the heap at cutoff " << cutoff * 150 << " Hz";
+                ASSERT_EQ(counts.locks, 0) << "the block path took a lock at cutoff " << cutoff * 150 << " Hz";
+            }
+        }
+        destroyFree(client);
+        forceGainPath(GainPath::automatic);
     }
 }

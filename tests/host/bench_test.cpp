@@ -95,7 +95,13 @@ TEST(MorvaneHostBench, TimesMorvaneAgainstThePeersThatAreInstalled)
         {" --lsp /nonexistent/compressor-stereo.so", {"Morvane", "ZamCompX2"}, "LSP        not installed"},
     };
     for (const Row& row : rows) {
-        const HostRun r = runHost(std::string("bench ") + MORVANE_PLUGIN_PATH + kShort + row.options);
+        // LSP Compressor Stereo leaves about 12 KB it never frees behind once it
+        // is unloaded, which a leak-checking build of morvane-host would report
+        // as its own. Leak checking stays on where LSP is not loaded (the second
+        // row, and every other run of morvane-host in the tests).
+        const bool        loadsLsp = row.plugins.size() == 3;
+        const HostRun     r        = runHost(std::string("bench ") + MORVANE_PLUGIN_PATH + kShort + row.options,
+                                             loadsLsp ? "ASAN_OPTIONS=detect_leaks=0" : "");
         ASSERT_EQ(r.exitCode, 0) << r.output;
         EXPECT_NE(r.output.find(row.note), std::string::npos) << row.options << ":\n" << r.output;
         const std::size_t n = row.plugins.size();

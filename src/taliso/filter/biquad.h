@@ -34,6 +34,30 @@ public:
     virtual void setFrequency(T f);
     virtual void calcCoefficients() = 0;
 
+    /// The seven coefficients, copied out for a run of samples.
+    struct Coefficients
+    {
+        T a0, a1, a2, b1, b2, c0, d0;
+    };
+    Coefficients coefficients() const { return {a0, a1, a2, b1, b2, c0, d0}; }
+    /// One step of the section: returns the output and moves the state (w1, w2)
+    /// on, clearing it when the new value is not finite. getNextSample is this
+    /// step on the members, with w0 = w1 afterwards.
+    static T step(const Coefficients& k, T& w1, T& w2, T x)
+    {
+        const T w  = (x - k.b1 * w1) - k.b2 * w2;
+        const T y  = (k.a0 * w + k.a1 * w1) + k.a2 * w2;
+        const T out = k.c0 * y + k.d0 * x;
+        w2 = w1;
+        w1 = w;
+        if (!std::isfinite(w)) [[unlikely]]
+            w1 = w2 = cleared();
+        return out;
+    }
+    /// 0, out of line: the check above then stays a branch, off the
+    /// recursion's path, instead of becoming a select on it.
+    [[gnu::cold, gnu::noinline]] static T cleared() { return T(0); }
+
     static constexpr T nan = std::numeric_limits<T>::quiet_NaN();
 
     T w0 = 0, w1 = 0, w2 = 0;      ///< current value and the two before it
@@ -47,14 +71,9 @@ public:
 template <typename T>
 T BiQuad<T>::getNextSample(T x)
 {
-    w0 = (x - b1 * w1) - b2 * w2;
-    const T y   = (a0 * w0 + a1 * w1) + a2 * w2;
-    const T out = c0 * y + d0 * x;
+    const T out = step(coefficients(), w1, w2, x);
+    w0         = w1;
     lastOutput = out;
-    w2 = w1;
-    w1 = w0;
-    if (!std::isfinite(w0))
-        w0 = w1 = w2 = 0;
     return out;
 }
 

@@ -180,3 +180,63 @@ void ButterworthHPNthOrder<T>::updatePassThrough()
         if (!isStable(*section))
             passThrough = true;
 }
+
+/// A cascade of `Sections` sections (order 2 * Sections) held in locals for a
+/// run of samples: coefficients and states copied out when the run is made,
+/// each sample through BiQuad::step section by section, the states written
+/// back by keep. The cascade's passThrough is read once, when the run is made:
+/// while it is set, step returns x and keep leaves the sections alone, as
+/// getNextSample does per sample.
+///
+///     ButterworthRun<float, 2> run(hp);
+///     for (...) y = run.step(x);
+///     run.keep(hp);
+template <typename T, int Sections>
+class ButterworthRun
+{
+public:
+    /// A run that passes everything through; a real one replaces it.
+    ButterworthRun() = default;
+    /// The cascade must have exactly `Sections` sections.
+    explicit ButterworthRun(const ButterworthHPNthOrder<T>& hp) : passThrough(hp.passThrough)
+    {
+        for (int s = 0; s < Sections; ++s) {
+            const HighpassO2<T>& section = *hp.sections[s];
+            k[s]    = section.coefficients();
+            w1[s]   = section.w1;
+            w2[s]   = section.w2;
+            last[s] = section.lastOutput;
+        }
+    }
+
+    T step(T x)
+    {
+        if (passThrough)
+            return x;
+        for (int s = 0; s < Sections; ++s)
+            x = last[s] = BiQuad<T>::step(k[s], w1[s], w2[s], x);
+        stepped = true;
+        return x;
+    }
+
+    /// Writes the states back, as the sections' own getNextSample leaves them.
+    void keep(ButterworthHPNthOrder<T>& hp) const
+    {
+        if (!stepped)
+            return;
+        for (int s = 0; s < Sections; ++s) {
+            HighpassO2<T>& section = *hp.sections[s];
+            section.w0         = w1[s];
+            section.w1         = w1[s];
+            section.w2         = w2[s];
+            section.lastOutput = last[s];
+        }
+    }
+
+    bool passThrough = true;
+
+private:
+    typename BiQuad<T>::Coefficients k[Sections];
+    T    w1[Sections], w2[Sections], last[Sections];
+    bool stepped = false;
+};

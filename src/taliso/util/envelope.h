@@ -12,6 +12,13 @@
 //
 // A non-finite smoothing result (a NaN or infinite input, or coefficients
 // not yet set) leaves the envelope at 0 instead of poisoning it.
+//
+// Block processing holds a detector in locals with a Run, which steps with
+// the same function detect uses:
+//
+//     auto run = peak.run();
+//     for (...) run.feed(PeakDetector<float>::rectify(x));
+//     peak.keep(run);
 #pragma once
 
 #include <cmath>
@@ -38,6 +45,33 @@ public:
     /// The input stage of detect.
     virtual T    processInput(T x) = 0;
 
+    /// One smoothing step from `env` towards the detector input v (after the
+    /// input stage): the envelope detect stores.
+    static T step(T env, T v, T attack, T release)
+    {
+        const T c  = v > env ? attack : release;
+        const T t1 = env * c;
+        const T t2 = (T(1) - c) * v;
+        T e = t2 + t1;
+        if (!std::isfinite(e)) [[unlikely]]
+            e = cleared();
+        return e;
+    }
+    /// 0, out of line: the check above then stays a branch, off the
+    /// recursion's path, instead of becoming a select on it.
+    [[gnu::cold, gnu::noinline]] static T cleared() { return T(0); }
+
+    /// The envelope and coefficients in locals, for a run of samples.
+    struct Run
+    {
+        T envelope, attackCoef, releaseCoef;
+        /// Feeds one detector input (after the input stage); returns the new envelope.
+        T feed(T v) { return envelope = step(envelope, v, attackCoef, releaseCoef); }
+    };
+    Run  run() const { return {envelope, attackCoef, releaseCoef}; }
+    /// Takes over the envelope a run reached.
+    void keep(const Run& r) { envelope = r.envelope; }
+
     static constexpr T nan = std::numeric_limits<T>::quiet_NaN();
 
     T attackCoef        = nan;   ///< used while the input is above the envelope
@@ -55,7 +89,8 @@ template <typename T>
 class PeakDetector : public EnvelopeDetector<T>
 {
 public:
-    T processInput(T x) override { return std::abs(x); }
+    T processInput(T x) override { return rectify(x); }
+    static T rectify(T x) { return std::abs(x); }
 };
 
 template <typename T>
@@ -81,13 +116,6 @@ void EnvelopeDetector<T>::setEnvelope(T attackMs, T releaseMs)
 template <typename T>
 T EnvelopeDetector<T>::detect(T x)
 {
-    const T v  = processInput(x);
-    const T c  = v > envelope ? attackCoef : releaseCoef;
-    const T t1 = envelope * c;
-    const T t2 = (T(1) - c) * v;
-    T e = t2 + t1;
-    if (!std::isfinite(e))
-        e = 0;
-    envelope = e;
-    return e;
+    envelope = step(envelope, processInput(x), attackCoef, releaseCoef);
+    return envelope;
 }

@@ -3,6 +3,7 @@
 // (what the window's timer does 60 times a second while audio plays). Each runs
 // with the default pool of drawing workers and on the redrawing thread alone.
 #include "framework/core/memory.h"
+#include "framework/window/headless.h"
 #include "gui.h"
 #include "main/client.h"
 
@@ -20,7 +21,7 @@ struct Editor
     {
         if (state.range(0) == 0)
             gui->setDrawWorkerCount(0);
-        gui->openUIHeadless();
+        openUIHeadless(*gui);
         gui->redrawDirtyAreas();
     }
     ~Editor() { destroyFree(client); }

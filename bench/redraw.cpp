@@ -4,6 +4,7 @@
 // window, as the knob caps are. Measured with the drawing workers and without.
 #include "framework/core/memory.h"
 #include "framework/graphics/guigraphics.h"
+#include "framework/window/headless.h"
 
 #include <benchmark/benchmark.h>
 
@@ -97,7 +98,7 @@ BackgroundRoot* makeEditor(int workers)
     auto* overlay = mallocNew<Overlay>(root->context());
     root->addChild(overlay);
     overlay->setPosition(Box(0, 0, editorW, editorH));
-    root->openUIHeadless();
+    openUIHeadless(*root);
     root->redrawDirtyAreas();
     return root;
 }

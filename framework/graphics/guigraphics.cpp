@@ -2,7 +2,6 @@
 
 #include "framework/core/memory.h"
 #include "framework/graphics/threadpool.h"
-#include "framework/window/headless.h"
 
 #include <algorithm>
 #include <thread>
@@ -59,11 +58,15 @@ GUIGraphics::~GUIGraphics()
     destroyFree(pool_);
 }
 
-void* GUIGraphics::openUI(void* parentWindow) { return openWith(false, parentWindow); }
+void* GUIGraphics::openUI(void* parentWindow)
+{
+    IWindow* window = openUIIn([this, parentWindow](IWindowListener* listener, int width, int height) {
+        return createX11Window(parentWindow, listener, width, height, x11WindowOptions_);
+    });
+    return window ? window->nativeHandle() : nullptr;
+}
 
-HeadlessWindow* GUIGraphics::openUIHeadless() { return static_cast<HeadlessWindow*>(openWith(true, nullptr)); }
-
-void* GUIGraphics::openWith(bool headless, void* parentWindow)
+IWindow* GUIGraphics::openUIIn(const WindowFactory& createWindow)
 {
     closeUI();
     const int w = sizeConstraints_.width, h = sizeConstraints_.height;
@@ -71,11 +74,8 @@ void* GUIGraphics::openWith(bool headless, void* parentWindow)
     setDirtyWhole();
     ensureRawLayer();
     IWindowListener* listener = this;
-    if (headless)
-        window_ = mallocNew<HeadlessWindow>(listener, w, h);
-    else
-        window_ = createX11Window(parentWindow, listener, w, h, x11WindowOptions_);
-    return window_ ? window_->nativeHandle() : nullptr;
+    window_ = createWindow(listener, w, h);
+    return window_;
 }
 
 void GUIGraphics::closeUI()
@@ -109,9 +109,21 @@ void GUIGraphics::ensureRawLayer()
 std::span<const Box> GUIGraphics::redrawDirtyAreas()
 {
     ensureRawLayer();
-    const Box window(0, 0, rawLayer_.width(), rawLayer_.height());
+    takeDisjointAreas();
+    if (areas_.empty())
+        return {};
+    buildDrawList();
+    const int waveCount = assignWaves();
+    groupByWave(waveCount);
+    drawWaves(waveCount);
+    return {areas_.begin(), static_cast<std::size_t>(areas_.length())};
+}
 
-    // Dirty areas, widened by the margin, clipped, made disjoint.
+// Dirty areas, widened by the margin, clipped to the window, made disjoint: each
+// new area keeps only its parts outside the areas before it.
+void GUIGraphics::takeDisjointAreas()
+{
+    const Box window(0, 0, rawLayer_.width(), rawLayer_.height());
     taken_.clearContents();
     ownedContext.dirtyListRaw().takeAll(taken_);
     areas_.clearContents();
@@ -130,18 +142,23 @@ std::span<const Box> GUIGraphics::redrawDirtyAreas()
             if (!p.empty())
                 areas_.pushBack(p);
     }
-    if (areas_.empty())
-        return {};
+}
 
-    // What each element draws, in pre-order.
+// What each element draws, in pre-order.
+void GUIGraphics::buildDrawList()
+{
     drawList_.clearContents();
     localRects_.clearContents();
     collectDrawList(this);
+}
 
-    // Waves: an element draws one wave after the latest earlier element whose box
-    // meets its own, so overlapping elements keep their order and never draw at
-    // the same time, and elements of one wave never overlap. The waves are searched
-    // from the latest down, each skipped at once when its bounds miss the box.
+// Waves: an element draws one wave after the latest earlier element whose box
+// meets its own, so overlapping elements keep their order and never draw at
+// the same time, and elements of one wave never overlap. The waves are searched
+// from the latest down, each skipped at once when its bounds miss the box.
+// Returns how many waves there are.
+int GUIGraphics::assignWaves()
+{
     int waveCount = 0;
     for (int i = 0; i < drawList_.length(); ++i) {
         DrawItem& item = drawList_[i];
@@ -170,8 +187,13 @@ std::span<const Box> GUIGraphics::redrawDirtyAreas()
         waveBounds_[wave]   = waveBounds_[wave].expand(item.drawnBox);
         wavePixels_[wave] += item.pixels;
     }
+    return waveCount;
+}
 
-    // Group by wave (counting sort keeps the pre-order inside each wave).
+// Group by wave: waveOrder_ from waveStarts_[w] on holds the items of wave w
+// (counting sort keeps the pre-order inside each wave).
+void GUIGraphics::groupByWave(int waveCount)
+{
     waveOrder_.resize(drawList_.length());
     waveStarts_.resize(waveCount + 1);
     waveFill_.resize(waveCount + 1);
@@ -185,7 +207,13 @@ std::span<const Box> GUIGraphics::redrawDirtyAreas()
         waveFill_[w] = waveStarts_[w];
     for (int i = 0; i < drawList_.length(); ++i)
         waveOrder_[waveFill_[drawList_[i].wave]++] = i;
+}
 
+// Drawing: the waves one after the other; the items of a wave at the same time
+// on the workers when it has pixels enough to be worth waking them, else on the
+// redrawing thread in order.
+void GUIGraphics::drawWaves(int waveCount)
+{
     const int workers = drawWorkerCount_.load();
     if (workers > 0 && (!pool_ || pool_->workerCount() != workers)) {
         destroyFree(pool_);
@@ -199,7 +227,6 @@ std::span<const Box> GUIGraphics::redrawDirtyAreas()
             for (int k = 0; k < count; ++k)
                 drawElement(waveOrder_[first + k]);
     }
-    return {areas_.begin(), static_cast<std::size_t>(areas_.length())};
 }
 
 void GUIGraphics::collectDrawList(UIElement* e)

@@ -21,7 +21,11 @@
 //         }
 //     };
 //     void* window = editor->openUI(hostWindow);   // X11 child window
-//     HeadlessWindow* h = editor->openUIHeadless(); // or render into a picture
+//     editor->openUIIn(createWindow);              // or a window of another kind
+//
+// The editor knows its window only as an IWindow: the kinds of window are made
+// behind the window interface (createX11Window), or by their own opener
+// (openUIHeadless of framework/window/headless.h, which renders into a picture).
 //
 // Threads: the tree is built, opened and closed on one thread (the host's);
 // while a window is open its events, its timer and the redraw run on the
@@ -37,9 +41,9 @@
 #include "framework/window/window.h"
 
 #include <atomic>
+#include <functional>
 #include <span>
 
-class HeadlessWindow;
 class ThreadPool;
 
 /// The sizes an editor window may take; this framework knows fixed sizes only.
@@ -51,6 +55,11 @@ struct SizeConstraints
 
 /// An editor of exactly `width` × `height` pixels.
 constexpr SizeConstraints makeSizeConstraintsFixed(int width, int height) { return {width, height}; }
+
+/// Makes the window an editor opens in, for the editor's events and drawing
+/// (`listener`) and its size; null when none could be made. The window is made
+/// by mallocNew: the editor destroys it with destroyFree when it closes.
+using WindowFactory = std::function<IWindow*(IWindowListener* listener, int width, int height)>;
 
 /// Holds the context so that it exists before the UIElement part of the root,
 /// which needs it, and outlives it.
@@ -85,10 +94,9 @@ public:
 
     void getGUISize(int* widthLogicalPixels, int* heightLogicalPixels) override;
 
-    /// Opens the editor as openUI does, in a window that renders into a picture on
-    /// demand (for tests and tools). The window belongs to the editor and lives
-    /// until closeUI.
-    HeadlessWindow* openUIHeadless();
+    /// Opens the editor as openUI does, in the window `createWindow` makes. The
+    /// window belongs to the editor and lives until closeUI. Returns it, or null.
+    IWindow* openUIIn(const WindowFactory& createWindow);
 
     bool isUIOpen() const noexcept { return window_ != nullptr; }
 
@@ -116,8 +124,15 @@ public:
     ImageRef rawLayer() const noexcept { return rawLayer_.toRef(); }
 
 private:
-    void* openWith(bool headless, void* parentWindow);
     void  ensureRawLayer();
+
+    // The steps of redrawDirtyAreas, in order.
+    void  takeDisjointAreas();
+    void  buildDrawList();
+    int   assignWaves();
+    void  groupByWave(int waveCount);
+    void  drawWaves(int waveCount);
+
     void  collectDrawList(UIElement* e);
     void  drawElement(int index);
 

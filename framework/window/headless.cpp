@@ -1,5 +1,8 @@
 #include "framework/window/headless.h"
 
+#include "framework/core/memory.h"
+#include "framework/graphics/guigraphics.h"
+
 HeadlessWindow::HeadlessWindow(IWindowListener* listener, int width, int height)
     : listener_(listener), image_(width, height)
 {
@@ -66,3 +69,11 @@ void HeadlessWindow::mouseExit() { listener_->onWindowMouseExit(); }
 void HeadlessWindow::key(int key, bool down) { listener_->onWindowKey(key, down); }
 
 int HeadlessWindow::cursor() { return listener_->windowCursor(); }
+
+HeadlessWindow* openUIHeadless(GUIGraphics& editor)
+{
+    IWindow* window = editor.openUIIn([](IWindowListener* listener, int width, int height) -> IWindow* {
+        return mallocNew<HeadlessWindow>(listener, width, height);
+    });
+    return static_cast<HeadlessWindow*>(window);
+}

@@ -3,7 +3,7 @@
 // them (every alpha byte 255), and passes synthetic input to the editor. Used
 // by tests and by tools that write the editor's picture.
 //
-//     HeadlessWindow* w = editor->openUIHeadless();
+//     HeadlessWindow* w = openUIHeadless(*editor);
 //     w->mouseClick(100, 40, 0);
 //     w->mouseRelease(100, 40, 0);
 //     w->renderDirty();
@@ -12,6 +12,8 @@
 
 #include "framework/graphics/image.h"
 #include "framework/window/window.h"
+
+class GUIGraphics;
 
 class HeadlessWindow : public IWindow
 {
@@ -49,3 +51,7 @@ private:
     int              lastX_ = 0, lastY_ = 0;
     double           time_  = 0;
 };
+
+/// Opens `editor` as its openUI does, in a new headless window, which belongs to
+/// the editor until it closes.
+HeadlessWindow* openUIHeadless(GUIGraphics& editor);

@@ -33,7 +33,7 @@ TEST(WidgetsConcurrent, MeterAndParameterChangesWhileTheEditorDraws)
     root->addChild(slider);
     slider->reflow(sliderBox);
     root->setDrawWorkerCount(2); // the display and the slider draw on different threads
-    HeadlessWindow* window = root->openUIHeadless();
+    HeadlessWindow* window = openUIHeadless(*root);
 
     std::atomic<bool> stop{false};
     std::atomic<long> meterUpdates{0}, thresholdChanges{0}, otherChanges{0};

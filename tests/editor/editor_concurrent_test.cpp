@@ -28,7 +28,7 @@ TEST(EditorConcurrent, AutomationAudioAndRedrawsRunTogetherAndTeardownWaitsForTh
 {
     MorvaneClient* client = makeClient<MorvaneClient>();
     auto* gui = static_cast<MorvaneGUI*>(client->graphics());
-    HeadlessWindow* window = gui->openUIHeadless();
+    HeadlessWindow* window = openUIHeadless(*gui);
 
     std::atomic<bool> stop{false};
     std::atomic<long> blocks{0}, redraws{0}, automations{0};

@@ -80,7 +80,7 @@ struct EditorFixture
     /// Opens the editor in a headless window and draws it whole.
     void open()
     {
-        window = gui->openUIHeadless();
+        window = openUIHeadless(*gui);
         window->renderDirty();
     }
     void close()

@@ -27,7 +27,7 @@ protected:
         root->addChild(slider);
         slider->reflow(sliderBox);
         handle = slider->handle();
-        window = root->openUIHeadless();
+        window = openUIHeadless(*root);
     }
     ~SliderOnEditor() override { destroyFree(root); }
 

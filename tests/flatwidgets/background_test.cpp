@@ -119,7 +119,7 @@ TEST(FlatBackground, TwoDirtyRectanglesGiveThePixelsOfOneFullDraw)
 TEST(FlatBackground, ShowsThePictureInAHeadlessWindow)
 {
     Background root(1241, 671);
-    HeadlessWindow* window = root.openUIHeadless();
+    HeadlessWindow* window = openUIHeadless(root);
     ASSERT_NE(window, nullptr);
     window->renderDirty();
     int wrong = 0;

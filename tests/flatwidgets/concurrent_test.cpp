@@ -53,7 +53,7 @@ TEST(WidgetsConcurrent, HostChangesWhileTheEditorDraws)
     auto* relLabel  = root.add(mallocNew<UIParamLabel>(c, release, font.get(), RGBA(233, 233, 233, 255), 19),
                                Box(100, 110, 194, 145));
     root.add(mallocNew<UIImageSwitch>(c, onOff, switchOff.get(), switchOn.get()), Box(200, 110, 332, 161));
-    HeadlessWindow* window = root.openUIHeadless();
+    HeadlessWindow* window = openUIHeadless(root);
 
     constexpr int changes = 400;
     std::atomic<bool> hostDone{false};

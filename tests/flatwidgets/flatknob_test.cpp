@@ -44,7 +44,7 @@ struct KnobRig
     {
         param  = params.floatParam(index);
         knob   = root.add(mallocNew<Knob>(root.context(), param, strip.get(), frameCount), Box(50, 50, 134, 134));
-        window = root.openUIHeadless();
+        window = openUIHeadless(root);
         window->renderDirty();
         params.takeHostLog();
     }

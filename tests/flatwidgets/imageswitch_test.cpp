@@ -27,7 +27,7 @@ struct OneSwitch
         param = params.boolParam(index);
         button = root.add(mallocNew<UIImageSwitch>(root.context(), param, onPicture.get(), offPicture.get()),
                           Box(10, 10, 42, 30));
-        window = root.openUIHeadless();
+        window = openUIHeadless(root);
         window->renderDirty();
         params.takeHostLog();
     }
@@ -174,7 +174,7 @@ TEST(ImageSwitch, FeedbackAndFeedForwardIndicatorsAlwaysShowOppositeStates)
     const Box fbBox(10, 10, 24, 21), ffBox(40, 10, 52, 21);
     root.add(mallocNew<UIImageSwitch>(root.context(), input, fbUnlit.get(), fbLit.get()), fbBox);
     root.add(mallocNew<UIImageSwitch>(root.context(), input, ffLit.get(), ffUnlit.get()), ffBox);
-    HeadlessWindow* window = root.openUIHeadless();
+    HeadlessWindow* window = openUIHeadless(root);
 
     // Whether the window shows `picture` blended over the root's colour in `box`.
     auto shows = [&](const OwnedImage& picture, Box box) {

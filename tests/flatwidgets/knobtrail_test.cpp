@@ -166,7 +166,7 @@ TEST(KnobTrail, TakesNoPress)
     PluginParams params;
     TestRoot     root(300, 300);
     root.add(mallocNew<UIKnobTrail>(root.context(), params.floatParam(paramAttack)), Box(50, 179, 187, 278));
-    HeadlessWindow* window = root.openUIHeadless();
+    HeadlessWindow* window = openUIHeadless(root);
     window->renderDirty();
     EXPECT_FALSE(root.context()->mouseClick(118, 228, mouseButtonLeft, false, MouseState()))
         << "a press on the ring was taken";

@@ -3,6 +3,7 @@
 #include "testelements.h"
 
 #include "framework/graphics/dirtylist.h"
+#include "framework/window/headless.h"
 
 #include <gtest/gtest.h>
 
@@ -119,7 +120,7 @@ TEST(DirtyMarkingConcurrent, ManyThreadsMarkWhileTheEditorRedraws)
         elements.push_back(root.add(mallocNew<BlendElement>(root.context(), RGBA(200, 10, 10, 128)),
                                     Box(16 * i, 8 * (i % 4), 16 * i + 24, 8 * (i % 4) + 40)));
     UIElement* mover = elements.back();
-    root.openUIHeadless();
+    openUIHeadless(root);
     root.setDrawWorkerCount(2);
 
     // Every marked pixel is remembered; every redrawn pixel clears it.

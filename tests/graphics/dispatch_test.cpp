@@ -74,7 +74,7 @@ struct SmallTree
         a1 = root.add(mallocNew<Recorder>(root.context(), "A1", log, a1Accepts), Box(10, 10, 50, 50), a);
         b  = root.add(mallocNew<Recorder>(root.context(), "B", log, bAccepts), Box(50, 0, 150, 100));
         c  = root.add(mallocNew<Recorder>(root.context(), "C", log, cAccepts), Box(150, 0, 200, 100));
-        window = root.openUIHeadless();
+        window = openUIHeadless(root);
     }
 
     Log             log;

@@ -65,7 +65,7 @@ TEST(Redraw, OpeningReflowsWithTheWindowBoxAndRedrawsEverything)
     root.getGUISize(&w, &h);
     EXPECT_EQ(w, 64);
     EXPECT_EQ(h, 48);
-    HeadlessWindow* window = root.openUIHeadless();
+    HeadlessWindow* window = openUIHeadless(root);
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(root.isUIOpen());
     EXPECT_EQ(root.position(), Box(0, 0, 64, 48));
@@ -76,7 +76,7 @@ TEST(Redraw, OpeningReflowsWithTheWindowBoxAndRedrawsEverything)
     root.closeUI();
     EXPECT_FALSE(root.isUIOpen());
     child->setPosition(Box(1, 1, 2, 2));
-    root.openUIHeadless();
+    openUIHeadless(root);
     EXPECT_EQ(child->position(), Box(0, 0, 64, 48)) << "every opening lays the tree out again";
     const std::span<const Box> areas = root.redrawDirtyAreas();
     ASSERT_EQ(areas.size(), 1u);
@@ -92,7 +92,7 @@ TEST(Redraw, ElementsDrawInTreePreOrderAfterTheRootIntoTheirOwnBoxes)
     auto* a1 = root.add(mallocNew<DrawRecorder>(root.context(), "A1", &order), Box(20, 20, 30, 30), a);
     auto* b  = root.add(mallocNew<DrawRecorder>(root.context(), "B", &order), Box(50, 5, 110, 70));
     root.add(mallocNew<DrawRecorder>(root.context(), "unplaced", &order), Box());
-    root.openUIHeadless();
+    openUIHeadless(root);
     root.redrawDirtyAreas();
 
     EXPECT_EQ(order, (std::vector<std::string>{"A", "A1", "B"})) << "each child right after its parent, then the next";
@@ -115,7 +115,7 @@ TEST(Redraw, OverlappingDirtyAreasAreRedrawnOnceEach)
 {
     TestRoot root(100, 100, RGBA(0, 0, 0, 255));
     root.add(mallocNew<DrawRecorder>(root.context(), "counter", nullptr), Box(0, 0, 100, 100));
-    root.openUIHeadless();
+    openUIHeadless(root);
     root.redrawDirtyAreas();
     ImageRef raw = root.rawLayer();
     for (int y = 0; y < 100; ++y)
@@ -159,7 +159,7 @@ TEST(Redraw, TheUpdateMarginWidensDirtyAreasWithinTheWindow)
     };
     for (const auto& c : cases) {
         TestRoot root(100, 60);
-        root.openUIHeadless();
+        openUIHeadless(root);
         root.redrawDirtyAreas();
         root.setUpdateMargin(c.margin);
         root.context()->dirtyListRaw().addRect(c.dirty);
@@ -172,7 +172,7 @@ TEST(Redraw, TheUpdateMarginWidensDirtyAreasWithinTheWindow)
 TEST(Redraw, TheWindowShowsTheRawLayerOpaque)
 {
     TestRoot root(8, 8, RGBA(10, 20, 30, 7));
-    HeadlessWindow* window = root.openUIHeadless();
+    HeadlessWindow* window = openUIHeadless(root);
     EXPECT_EQ(window->renderDirty(), 1);
     EXPECT_EQ(root.rawLayer().pixel(3, 3), RGBA(10, 20, 30, 7)) << "the raw layer keeps the alpha drawn";
     EXPECT_EQ(window->image().pixel(3, 3), RGBA(10, 20, 30, 255)) << "the window takes every alpha as 255";
@@ -250,8 +250,8 @@ TEST(RedrawConcurrent, AParallelRedrawEqualsASequentialOneAndNeverDrawsOverlappi
         buildRandomTree(parallel, watchParallel, seed);
         sequential.setDrawWorkerCount(0);
         parallel.setDrawWorkerCount(4);
-        HeadlessWindow* ws = sequential.openUIHeadless();
-        HeadlessWindow* wp = parallel.openUIHeadless();
+        HeadlessWindow* ws = openUIHeadless(sequential);
+        HeadlessWindow* wp = openUIHeadless(parallel);
         ws->renderDirty();
         wp->renderDirty();
 
@@ -302,7 +302,7 @@ TEST(RedrawConcurrent, ElementsThatDoNotOverlapDrawAtTheSameTime)
     // Large enough to be worth the workers.
     auto* left  = root.add(mallocNew<Rendezvous>(root.context(), arrived), Box(0, 0, 200, 100));
     auto* right = root.add(mallocNew<Rendezvous>(root.context(), arrived), Box(200, 0, 400, 100));
-    root.openUIHeadless();
+    openUIHeadless(root);
     root.redrawDirtyAreas();
     EXPECT_TRUE(left->metPartner && right->metPartner) << "two separate elements were drawn one after the other";
 }
@@ -356,7 +356,7 @@ TEST(BufferedElement, ComposesThroughItsOpacity)
     for (const auto& c : cases) {
         TestRoot root(20, 10, RGBA(10, 20, 30, 255));
         root.add(mallocNew<BufferedPatch>(root.context(), RGBA(200, 100, 50, 90), c.opacity), Box(5, 2, 15, 8));
-        root.openUIHeadless();
+        openUIHeadless(root);
         root.redrawDirtyAreas();
         EXPECT_EQ(root.rawLayer().pixel(7, 4), c.expected) << "opacity " << int(c.opacity);
         EXPECT_EQ(root.rawLayer().pixel(5, 4), RGBA(10, 20, 30, 255)) << "a pixel of opacity 0";
@@ -368,7 +368,7 @@ TEST(BufferedElement, RedrawsItsBuffersOnlyAfterADirtyMarkOrAResize)
 {
     TestRoot root(40, 30, RGBA(10, 20, 30, 255));
     auto* patch = root.add(mallocNew<BufferedPatch>(root.context(), RGBA(200, 100, 50, 255), 255), Box(5, 5, 15, 15));
-    root.openUIHeadless();
+    openUIHeadless(root);
     root.redrawDirtyAreas();
     EXPECT_EQ(patch->drawCount, 1);
 

@@ -149,7 +149,7 @@ TEST(UIBitmap, LeavesClicksToTheElementsBeneathAndDrawsInTheEditorTree)
     EXPECT_FALSE(bitmap->onMouseClick(1, 1, mouseButtonLeft, false, MouseState{}))
         << "the picture element must report a press as not handled";
 
-    HeadlessWindow* window = root.openUIHeadless();
+    HeadlessWindow* window = openUIHeadless(root);
     window->renderDirty();
     const RGBA blended = blendPixel(RGBA(200, 100, 0, 128), rootColour, 128);
     EXPECT_EQ(window->image().pixel(6, 5), RGBA(blended.r, blended.g, blended.b, 255))

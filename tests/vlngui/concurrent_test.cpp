@@ -76,7 +76,7 @@ TEST(LibraryWidgetsConcurrent, WidgetsFedFromOtherThreadsWhileTheEditorDraws)
     bars->initialize(80, 100, RGBA(40, 224, 59, 255));
     single->initialize(20, 100, RGBA(40, 224, 59, 255));
 
-    HeadlessWindow*   window = root.openUIHeadless();
+    HeadlessWindow*   window = openUIHeadless(root);
     std::atomic<bool> stop{false};
     std::thread       meter([&] {
         for (int i = 0; !stop; ++i) {

@@ -66,7 +66,7 @@ TEST_F(RecordedBrowser, LogoHandsItsAddressToTheBrowserOncePerClick)
     TestRoot   root(40, 30);
     OwnedImage picture(20, 10);
     auto* logo = root.add(mallocNew<UIImageLogo>(root.context(), &picture, address), Box(10, 10, 30, 20));
-    HeadlessWindow* window = root.openUIHeadless();
+    HeadlessWindow* window = openUIHeadless(root);
 
     struct Press
     {

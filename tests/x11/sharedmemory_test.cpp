@@ -349,7 +349,7 @@ TEST(X11SharedMemory, AnEditorShowsTheHeadlessPictureOnBothPaths)
     root.add(mallocNew<BlendElement>(root.context(), RGBA(30, 200, 90, 140)), Box(30, 20, 90, 58));
     OwnedImage expected;
     {
-        HeadlessWindow* headless = root.openUIHeadless();
+        HeadlessWindow* headless = openUIHeadless(root);
         headless->renderDirty();
         expected.size(windowW, windowH);
         for (int y = 0; y < windowH; ++y)

@@ -206,7 +206,7 @@ const OwnedImage& headlessPicture()
 {
     static TestEditor      reference;
     static HeadlessWindow* window = [] {
-        HeadlessWindow* w = reference.root.openUIHeadless();
+        HeadlessWindow* w = openUIHeadless(reference.root);
         w->renderDirty();
         return w;
     }();

@@ -21,30 +21,16 @@
 #include <thread>
 #include <vector>
 
-#include <csignal>
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include "support/privatexserver.h"
 
 // Xlib after the framework headers: its macros must not meet them.
-#include <X11/Xlib.h>
+#include "x11/hostwindow.h"
+
 #include <X11/extensions/XShm.h>
 
 namespace {
 
 constexpr int windowW = 97, windowH = 61; // odd sizes: rows end between groups of four pixels
-
-bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(5))
-{
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-}
 
 /// Every byte of every pixel from a hash of (x, y, seed): all values, no pattern.
 void paintNoise(OwnedImage& picture, Box area, std::uint32_t seed)
@@ -127,45 +113,18 @@ private:
     OwnedImage          picture_; // the window's thread only
 };
 
-/// The host's side: a display connection ($DISPLAY) and a plain top-level window.
-struct HostWindow
+/// The host window, with what these tests ask of the server.
+struct Host : HostWindow
 {
-    HostWindow()
-    {
-        // The server refuses connections for a moment while it resets after its last client left.
-        waitUntil([this] { return (display = XOpenDisplay(nullptr)) != nullptr; });
-        if (!display)
-            return;
-        const int screen = DefaultScreen(display);
-        window = XCreateSimpleWindow(display, RootWindow(display, screen), 0, 0, 200, 150, 0,
-                                     BlackPixel(display, screen), WhitePixel(display, screen));
-        XSelectInput(display, window, StructureNotifyMask);
-        XMapWindow(display, window);
-        XEvent e;
-        do
-            XNextEvent(display, &e);
-        while (e.type != MapNotify);
-        XSync(display, False);
-    }
-    ~HostWindow()
-    {
-        if (display) {
-            XDestroyWindow(display, window);
-            XCloseDisplay(display);
-        }
-    }
+    Host() : HostWindow(200, 150) {}
 
-    void* handle() const { return reinterpret_cast<void*>(static_cast<std::uintptr_t>(window)); }
-    bool  serverOffersSharedMemory() const { return XShmQueryExtension(display) != 0; }
+    bool serverOffersSharedMemory() const { return XShmQueryExtension(display) != 0; }
 
     /// What the server shows of the child window `child`, into `out`.
     void shown(void* child, int width, int height, OwnedImage& out) const
     {
         readWindowPixels(display, static_cast<::Window>(reinterpret_cast<std::uintptr_t>(child)), width, height, out);
     }
-
-    Display* display = nullptr;
-    ::Window window  = 0;
 };
 
 /// Pixels of `a` whose colour differs from `b` (alpha ignored: the screen has none).
@@ -220,7 +179,7 @@ const std::vector<std::vector<Box>> updateGroups = {
 /// Opens a noise window with `options`, plays every update group, and checks after
 /// each that the screen shows the picture (as the screen's channel bits can show
 /// it). `shown` ends with the final screen.
-void playUpdates(HostWindow& host, X11WindowOptions options, OwnedImage& shown, bool* usedSharedMemory)
+void playUpdates(Host& host, X11WindowOptions options, OwnedImage& shown, bool* usedSharedMemory)
 {
     NoiseListener listener;
     IWindow*      window = createX11Window(host.handle(), &listener, windowW, windowH, options);
@@ -258,76 +217,11 @@ void playUpdates(HostWindow& host, X11WindowOptions options, OwnedImage& shown, 
     destroyFree(window);
 }
 
-// ---- a private X server for the cases the shared server cannot show ---------
-
-/// An Xvfb of its own with the given arguments, and $DISPLAY pointing to it while
-/// the object lives. Every test runs in a process of its own, so no other test
-/// sees the change.
-class PrivateXServer
-{
-public:
-    explicit PrivateXServer(std::vector<std::string> arguments)
-    {
-        const char* old = std::getenv("DISPLAY");
-        hadDisplay_ = old != nullptr;
-        oldDisplay_ = old ? old : "";
-        int fds[2];
-        if (pipe(fds) != 0)
-            return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            close(fds[0]);
-            std::vector<std::string> args = {"Xvfb", "-displayfd", std::to_string(fds[1]), "-nolisten", "tcp"};
-            args.insert(args.end(), arguments.begin(), arguments.end());
-            std::vector<char*> argv;
-            for (std::string& a : args)
-                argv.push_back(a.data());
-            argv.push_back(nullptr);
-            const int devnull = open("/dev/null", 0);
-            dup2(devnull, STDOUT_FILENO);
-            dup2(devnull, STDERR_FILENO);
-            execvp("Xvfb", argv.data());
-            _exit(127);
-        }
-        close(fds[1]);
-        std::string number;
-        pollfd      p{fds[0], POLLIN, 0};
-        while (pid_ > 0 && poll(&p, 1, 10000) > 0) {
-            char c;
-            if (read(fds[0], &c, 1) != 1 || c == '\n')
-                break;
-            number += c;
-        }
-        close(fds[0]);
-        if (!number.empty())
-            setenv("DISPLAY", (":" + number).c_str(), 1);
-        running_ = !number.empty();
-    }
-    ~PrivateXServer()
-    {
-        if (hadDisplay_)
-            setenv("DISPLAY", oldDisplay_.c_str(), 1);
-        else
-            unsetenv("DISPLAY");
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-
-    bool running() const { return running_; }
-
-private:
-    pid_t       pid_ = -1;
-    bool        running_ = false, hadDisplay_ = false;
-    std::string oldDisplay_;
-};
-
 // ---- tests --------------------------------------------------------------------
 
 TEST(X11SharedMemory, BothPathsShowThePictureAfterEveryUpdate)
 {
-    HostWindow host;
+    Host host;
     ASSERT_NE(host.display, nullptr) << "no X server: the tests run under xvfb-run";
     ASSERT_TRUE(host.serverOffersSharedMemory()) << "the test server (Xvfb) offers MIT-SHM";
 
@@ -342,7 +236,7 @@ TEST(X11SharedMemory, BothPathsShowThePictureAfterEveryUpdate)
 
 TEST(X11SharedMemory, AnEditorShowsTheHeadlessPictureOnBothPaths)
 {
-    HostWindow host;
+    Host host;
     ASSERT_NE(host.display, nullptr);
     TestRoot root(windowW, windowH, RGBA(40, 44, 52, 255));
     root.add(mallocNew<BlendElement>(root.context(), RGBA(250, 120, 10, 255)), Box(5, 5, 50, 40));
@@ -374,9 +268,9 @@ TEST(X11SharedMemory, AnEditorShowsTheHeadlessPictureOnBothPaths)
 
 TEST(X11SharedMemory, AServerWithoutTheExtensionGetsThePlainPath)
 {
-    PrivateXServer server({"-extension", "MIT-SHM", "-screen", "0", "320x240x24"});
+    ScopedXServer server({"-extension", "MIT-SHM", "-screen", "0", "320x240x24"});
     ASSERT_TRUE(server.running()) << "Xvfb did not start";
-    HostWindow host;
+    Host host;
     ASSERT_NE(host.display, nullptr);
     ASSERT_FALSE(host.serverOffersSharedMemory()) << "the server was started without MIT-SHM";
 
@@ -390,9 +284,9 @@ TEST(X11SharedMemory, BothPathsAgreeOnA16BitScreen)
 {
     // Five and six bits per channel: the general conversion, not the 24-bit one;
     // each path is checked against the picture cut to those bits.
-    PrivateXServer server({"-screen", "0", "320x240x16"});
+    ScopedXServer server({"-screen", "0", "320x240x16"});
     ASSERT_TRUE(server.running()) << "Xvfb did not start";
-    HostWindow host;
+    Host host;
     ASSERT_NE(host.display, nullptr);
 
     bool       shared = false, plain = true;

@@ -21,9 +21,8 @@
 #include <vector>
 
 // Xlib after the framework headers: its macros must not meet them.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <X11/extensions/XTest.h>
+#include "x11/hostwindow.h"
+
 #include <X11/keysym.h>
 
 namespace {
@@ -31,59 +30,10 @@ namespace {
 constexpr int editorW = 240, editorH = 160;
 constexpr int hostW = 320, hostH = 200;
 
-bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(5))
+/// The host window, with what these tests read of its children.
+struct EditorHost : HostWindow
 {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-}
-
-/// The host's side: a display connection and a plain top-level window.
-struct HostWindow
-{
-    HostWindow()
-    {
-        // The X server refuses connections for a moment while it resets, which it
-        // does whenever its last client has left (the previous test's, say).
-        waitUntil([this] { return (display = XOpenDisplay(nullptr)) != nullptr; });
-        if (!display)
-            return;
-        const int screen = DefaultScreen(display);
-        window = XCreateSimpleWindow(display, RootWindow(display, screen), 0, 0, hostW, hostH, 0,
-                                     BlackPixel(display, screen), WhitePixel(display, screen));
-        XSelectInput(display, window, StructureNotifyMask);
-        XMapWindow(display, window);
-        XEvent e;
-        do
-            XNextEvent(display, &e);
-        while (e.type != MapNotify);
-        XSync(display, False);
-    }
-    ~HostWindow()
-    {
-        if (display) {
-            XDestroyWindow(display, window);
-            XCloseDisplay(display);
-        }
-    }
-
-    void* handle() const { return reinterpret_cast<void*>(static_cast<std::uintptr_t>(window)); }
-
-    /// Moves the pointer (XTest) to the screen beside this window, outside it: a
-    /// window opened under the pointer would get a crossing of its own, from
-    /// wherever an earlier program left the pointer.
-    void parkPointerOutside() const
-    {
-        int      rootX = 0, rootY = 0;
-        ::Window unused;
-        XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &rootX, &rootY, &unused);
-        XTestFakeMotionEvent(display, -1, rootX + hostW + 20, rootY + hostH + 20, CurrentTime);
-        XSync(display, False);
-    }
+    EditorHost() : HostWindow(hostW, hostH) {}
 
     std::vector<::Window> children() const
     {
@@ -113,8 +63,6 @@ struct HostWindow
         return differing;
     }
 
-    Display* display = nullptr;
-    ::Window window = 0;
 };
 
 /// Counts its draws and can be made slow; animated, it marks itself dirty on every tick.
@@ -218,7 +166,7 @@ class X11Editor : public ::testing::Test
 protected:
     void SetUp() override { ASSERT_NE(host.display, nullptr) << "no X server: the tests run under xvfb-run"; }
 
-    HostWindow host;
+    EditorHost host;
     TestEditor editor;
 };
 

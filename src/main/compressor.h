@@ -88,11 +88,9 @@ public:
             const T e     = path.follower.envelope;
             const T input = partner ? e + partnerEnvelope : e;
             T gain = 1;
-            if (!(std::bit_cast<std::uint32_t>(input) < unityBelow)) {
-                compressor.detector->envelope = e; // what detectedLevel reads
-                gain = compressor.calcCompressorGain(compressor.detectedLevel(), compressor.threshold,
+            if (!(std::bit_cast<std::uint32_t>(input) < unityBelow))
+                gain = compressor.calcCompressorGain(compressor.levelOf(e, partnerEnvelope), compressor.threshold,
                                                      compressor.ratio, compressor.knee);
-            }
             const T y = gain * x;
             path.hear(y);
             return y;

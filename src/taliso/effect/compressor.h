@@ -44,6 +44,9 @@ public:
     /// The detected level in dB: 20 log10 of the envelope, or with a partner
     /// of the mean of both envelopes. A silent detector gives -inf.
     T detectedLevel();
+    /// The level detectedLevel gives with the detector at `envelope` and the
+    /// partner, if linked, at `partnerEnvelope`.
+    T levelOf(T envelope, T partnerEnvelope) const;
 
     /// The gains of a run of samples whose own envelopes are known while the
     /// partner's envelope holds still (a feed-forward block): gains[i] is what
@@ -87,19 +90,21 @@ T Compressor<T>::getNextSample(T x)
 template <typename T>
 T Compressor<T>::detectedLevel()
 {
-    const T e = detector->getEnvelope();
+    return levelOf(detector->getEnvelope(), linkedDetector ? linkedDetector->getEnvelope() : T(0));
+}
+
+template <typename T>
+T Compressor<T>::levelOf(T envelope, T partnerEnvelope) const
+{
     if constexpr (std::is_same_v<T, float>) {
-        if (linkedDetector)
-            return meanLevelDb(e + linkedDetector->getEnvelope());
-        return levelDb(e);
+        return linkedDetector ? meanLevelDb(envelope + partnerEnvelope) : levelDb(envelope);
     } else {
         if (linkedDetector) {
-            const T      p     = linkedDetector->getEnvelope();
-            const double mean  = static_cast<double>(e + p) * 0.5;
+            const double      mean  = static_cast<double>(envelope + partnerEnvelope) * 0.5;
             const long double level = 20.0L * std::log10(static_cast<long double>(mean));
             return static_cast<T>(static_cast<double>(level));
         }
-        return static_cast<T>(20.0L * std::log10(static_cast<long double>(e)));
+        return static_cast<T>(20.0L * std::log10(static_cast<long double>(envelope)));
     }
 }
 
@@ -133,14 +138,8 @@ inline void Compressor<T>::calcCompressorGains(const T* envelopes, T partnerEnve
             kneeY[0] = 0;            kneeY[1] = curve.slope;
         }
     } else {
-        for (int i = 0; i < n; ++i) {
-            const T level =
-                linkedDetector
-                    ? static_cast<T>(static_cast<double>(20.0L * std::log10(static_cast<long double>(
-                          static_cast<double>(envelopes[i] + partnerEnvelope) * 0.5))))
-                    : static_cast<T>(20.0L * std::log10(static_cast<long double>(envelopes[i])));
-            gains[i] = calcCompressorGain(level, threshold, ratio, knee);
-        }
+        for (int i = 0; i < n; ++i)
+            gains[i] = calcCompressorGain(levelOf(envelopes[i], partnerEnvelope), threshold, ratio, knee);
     }
 }
 

@@ -10,6 +10,7 @@
 #include <cassert>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -200,6 +201,14 @@ void MorvaneClient::bypass(const float* const* inputs, float** outputs, int fram
     }
 }
 
+/// f(0), ..., f(N - 1), written out, so that each channel's locals stay in
+/// registers instead of in an array indexed at run time.
+template <int N, class F>
+[[gnu::always_inline]] inline void forEachChannel(F&& f)
+{
+    [&]<int... c>(std::integer_sequence<int, c...>) { (f(c), ...); }(std::make_integer_sequence<int, N>{});
+}
+
 // 5. The chain. Per channel and sample it is
 //
 //     inputLevel.detect(x);  t = drive.getNextSample(x);  y = compressor.getNextSample(t);
@@ -209,12 +218,15 @@ void MorvaneClient::bypass(const float* const* inputs, float** outputs, int fram
 // locals, each loop carrying several independent chains of steps so that the
 // processor overlaps them. Only the compressors meet: in the per-channel
 // order, channel 0 hears channel 1's envelope as the previous sub-block left
-// it, and channel 1 hears channel 0's as this sub-block leaves it.
+// it, and channel 1 hears channel 0's as this sub-block leaves it. The drive
+// stages call the library's arctangent, and a call makes every register
+// value around it go through memory, so the loops with drive stages carry as
+// few other chains as they can.
 //
-//   feed-forward: input level, drive stage and detector path of both channels;
-//                 then each channel's gains over the sub-block; then makeup and mix.
-//   feedback:     input level and drive stage of both channels with channel 0's
-//                 compressor; then channel 1's compressor with makeup and mix.
+//   feed-forward: input levels and drive stages; then the detector paths; then
+//                 each channel's gains over the sub-block; then makeup and mix.
+//   feedback:     both drive stages with channel 0's compressor; then the input
+//                 levels and channel 1's compressor with makeup and mix.
 template <int N>
 void MorvaneClient::runChain(const float* const* in, float** out, int frames, bool feedForward, const Blend& blend)
 {
@@ -225,12 +237,8 @@ void MorvaneClient::runChain(const float* const* in, float** out, int frames, bo
         autoGain[c] = autoGainDetectors_[c]->run();
         drive[c]    = driveStages_[c]->run();
     }
-    auto front = [&](int c, int i) {
-        const float x = in[c][i];
-        level[c].feed(PeakDetector<float>::rectify(x));
-        return drive[c].step(x);
-    };
-    auto back = [&](int c, int i, float y) {
+    auto hearInput = [&](int c, int i) { level[c].feed(PeakDetector<float>::rectify(in[c][i])); };
+    auto back      = [&](int c, int i, float y) {
         const float x = in[c][i];
         const float d = y == 0.0f ? kSilentMagnitude : std::fabs(y);
         autoGain[c].feed(PeakDetector<float>::rectify(std::fabs(x) / d));
@@ -245,11 +253,12 @@ void MorvaneClient::runChain(const float* const* in, float** out, int frames, bo
         for (int c = 0; c < N; ++c)
             path[c] = compressors_[c]->detectorRun();
         for (int i = 0; i < frames; ++i)
-            for (int c = 0; c < N; ++c) {
-                const float t    = front(c, i);
-                driven_[c][i]    = t;
-                envelopes_[c][i] = path[c].hear(t);
-            }
+            forEachChannel<N>([&](int c) {
+                hearInput(c, i);
+                driven_[c][i] = drive[c].step(in[c][i]);
+            });
+        for (int i = 0; i < frames; ++i)
+            forEachChannel<N>([&](int c) { envelopes_[c][i] = path[c].hear(driven_[c][i]); });
         for (int c = 0; c < N; ++c)
             compressors_[c]->keep(path[c]);
         for (int c = 0; c < N; ++c) {
@@ -258,25 +267,26 @@ void MorvaneClient::runChain(const float* const* in, float** out, int frames, bo
             compressors_[c]->calcCompressorGains(envelopes_[c], partnerEnvelope, gains_[c], frames);
         }
         for (int i = 0; i < frames; ++i)
-            for (int c = 0; c < N; ++c)
-                back(c, i, gains_[c][i] * driven_[c][i]);
+            forEachChannel<N>([&](int c) { back(c, i, gains_[c][i] * driven_[c][i]); });
     } else {
         MorvaneCompressor<float>::FeedbackRun first(*compressors_[0]);
         for (int i = 0; i < frames; ++i) {
-            const float t0 = front(0, i);
-            if constexpr (N == 2)
-                driven_[1][i] = front(1, i);
-            const float y0 = first.step(t0);
-            if constexpr (N == 2)
-                driven_[0][i] = y0;
-            else
-                back(0, i, y0);
+            const float t0 = drive[0].step(in[0][i]);
+            if constexpr (N == 2) {
+                driven_[1][i] = drive[1].step(in[1][i]);
+                driven_[0][i] = first.step(t0);
+            } else {
+                hearInput(0, i);
+                back(0, i, first.step(t0));
+            }
         }
         first.keep();
         if constexpr (N == 2) {
             MorvaneCompressor<float>::FeedbackRun second(*compressors_[1]);
             for (int i = 0; i < frames; ++i) {
                 const float y1 = second.step(driven_[1][i]);
+                hearInput(0, i);
+                hearInput(1, i);
                 back(0, i, driven_[0][i]);
                 back(1, i, y1);
             }

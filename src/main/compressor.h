@@ -71,13 +71,15 @@ public:
 
     /// Feedback mode a sample at a time with the detector path in locals:
     /// step(x) is getNextSample(x). The partner's envelope must hold still
-    /// while the run lasts; keep writes the run's state back.
+    /// while the run lasts; keep writes the run's state back. The gain
+    /// comes from the curve's own steps (an override of calcCompressorGain
+    /// is not consulted), which write kneeX and kneeY once, at keep.
     class FeedbackRun
     {
     public:
         explicit FeedbackRun(MorvaneCompressor& c)
-            : compressor(c), path(c.detectorRun()), partner(c.linkedDetector),
-              partnerEnvelope(partner ? partner->envelope : T(0)), unityBelow(c.currentGainCurve().unityBelow)
+            : compressor(c), path(c.detectorRun()), curve(c.currentGainCurve()),
+              partnerEnvelope(c.linkedDetector ? c.linkedDetector->envelope : T(0))
         {
         }
 
@@ -86,23 +88,32 @@ public:
             // Below the curve's unity bound (on the envelope, or a linked pair's
             // sum) the gain is exactly 1 and the knee is not entered.
             const T e     = path.follower.envelope;
-            const T input = partner ? e + partnerEnvelope : e;
+            const T input = curve.linked ? e + partnerEnvelope : e;
             T gain = 1;
-            if (!(std::bit_cast<std::uint32_t>(input) < unityBelow))
-                gain = compressor.calcCompressorGain(compressor.levelOf(e, partnerEnvelope), compressor.threshold,
-                                                     compressor.ratio, compressor.knee);
+            if (!(std::bit_cast<std::uint32_t>(input) < curve.unityBelow)) {
+                const T level = levelOfInput(curve, input);
+                enteredKnee   = enteredKnee || curve.insideKnee(level);
+                gain          = curve.gain(level);
+            }
             const T y = gain * x;
             path.hear(y);
             return y;
         }
-        void keep() const { compressor.keep(path); }
+        void keep() const
+        {
+            compressor.keep(path);
+            if (enteredKnee) {
+                compressor.kneeX[0] = curve.kneeLo; compressor.kneeX[1] = curve.kneeTop;
+                compressor.kneeY[0] = 0;            compressor.kneeY[1] = curve.slope;
+            }
+        }
 
     private:
-        MorvaneCompressor&     compressor;
-        DetectorRun            path;
-        const PeakDetector<T>* partner;
-        T                      partnerEnvelope;
-        std::uint32_t          unityBelow;
+        MorvaneCompressor&  compressor;
+        DetectorRun         path;
+        const GainCurve<T>& curve;
+        T                   partnerEnvelope;
+        bool                enteredKnee = false;
     };
 
     ButterworthHPNthOrder<T>* detectorHighpass; ///< owned

@@ -7,10 +7,12 @@
 #include "taliso/effect/compressor.h"
 #include "taliso/effect/gaincurve.h"
 #include "taliso/util/decibels.h"
+#include "taliso/util/decibelsteps.h"
 #include "taliso/util/functions.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <bit>
 #include <chrono>
@@ -136,6 +138,37 @@ TEST(Decibels, SampledInputsAcrossTheRange)
     forSpread(bitsOf(0.99f), bitsOf(1.01f), 3, [&](float x) { expectSame(conversions[0], x); });
     forSpread(bitsOf(1.98f), bitsOf(2.02f), 3, [&](float x) { expectSame(conversions[1], x); });
     EXPECT_EQ(mismatches, 0);
+}
+
+// The estimates themselves, before the acceptance test: the fallback only
+// stays rare and right while they keep the error bounds the margin of 2^-44
+// was chosen for (2^-48 for the level, 2^-50 for the power). A slip in the
+// tables or the polynomials shows here even where it would still round to
+// the right float.
+TEST(Decibels, EstimatesStayWithinTheirErrorBounds)
+{
+    FPControl   fpControl;
+    using L1    = lanes::Lanes1;
+    long double worstLevel = 0, worstMean = 0, worstPower = 0;
+    auto relative = [](long double estimate, long double exact) {
+        return exact == 0 ? std::fabs(estimate) : std::fabs((estimate - exact) / exact);
+    };
+    forSpread(bitsOf(minNormal), bitsOf(largest), 977, [&](float x) {
+        const std::uint32_t b = bitsOf(x);
+        worstLevel = std::max(worstLevel, relative(decibelsteps::levelEstimate<L1>(b, 0),
+                                                   20.0L * std::log10(static_cast<long double>(x))));
+        worstMean  = std::max(worstMean, relative(decibelsteps::levelEstimate<L1>(b, -1),
+                                                  20.0L * std::log10(static_cast<long double>(x) * 0.5L)));
+    });
+    forSpread(bitsOf(-0.0f), bitsOf(-4.8f), 409, [&](float x) {
+        worstPower = std::max(worstPower, relative(decibelsteps::powerEstimate<L1>(x),
+                                                   exp10l(static_cast<long double>(x))));
+    });
+    EXPECT_LT(worstLevel, 0x1p-48L);
+    EXPECT_LT(worstMean, 0x1p-48L);
+    EXPECT_LT(worstPower, 0x1p-50L);
+    std::printf("worst relative error: level %Lg (2^%.1Lf), mean level %Lg, power %Lg (2^%.1Lf)\n", worstLevel,
+                std::log2(worstLevel), worstMean, worstPower, std::log2(worstPower));
 }
 
 // ---- the gain curve ---------------------------------------------------------

@@ -159,11 +159,6 @@ bool sse2Gains(const GainCurve<float>& curve, const float* envelopes, float part
 
 } // namespace
 
-float levelOfInput(const GainCurve<float>& curve, float input)
-{
-    return curve.linked ? meanLevelDb(input) : levelDb(input);
-}
-
 GainCurve<float> makeGainCurve(float threshold, float ratio, float knee, bool infiniteRatio, bool linked)
 {
     GainCurve<float> curve = GainCurve<float>::shape(threshold, ratio, knee, infiniteRatio);

@@ -120,7 +120,10 @@ struct GainCurve
 GainCurve<float> makeGainCurve(float threshold, float ratio, float knee, bool infiniteRatio, bool linked);
 
 /// The level in dB of one level input: levelDb, or meanLevelDb when linked.
-float levelOfInput(const GainCurve<float>& curve, float input);
+inline float levelOfInput(const GainCurve<float>& curve, float input)
+{
+    return curve.linked ? meanLevelDb(input) : levelDb(input);
+}
 
 /// gains[i] = curve.gain(level of envelopes[i], with partnerEnvelope added
 /// first when the curve is linked), for n samples (n <= 0: none). Returns

@@ -18,12 +18,47 @@
 // are those steps alone, for the fallback, the tests and the benchmarks.
 // The results do not depend on the MXCSR mode (denormals-are-zero included)
 // as long as the x87 unit runs at 64-bit precision, round to nearest.
+//
+// The fast forms are inline: on the feedback recursion a call would cost
+// more than the estimate. The extended steps stay out of line.
 #pragma once
 
-float levelDb(float envelope);
-float meanLevelDb(float envelopeSum);
-float powerOfTenDb(float exponent);
+#include "taliso/util/decibelsteps.h"
 
-float levelDbExtended(float envelope);
-float meanLevelDbExtended(float envelopeSum);
-float powerOfTenDbExtended(float exponent);
+#include <cstdint>
+
+[[gnu::cold]] float levelDbExtended(float envelope);
+[[gnu::cold]] float meanLevelDbExtended(float envelopeSum);
+[[gnu::cold]] float powerOfTenDbExtended(float exponent);
+
+inline float levelDb(float envelope)
+{
+    const std::uint32_t bits = lanes::cast<std::uint32_t>(envelope);
+    if (decibelsteps::levelInDomain<lanes::Lanes1>(bits)) [[likely]] {
+        const double y = decibelsteps::levelEstimate<lanes::Lanes1>(bits, 0);
+        if (decibelsteps::settlesToOneFloat<lanes::Lanes1>(y)) [[likely]]
+            return static_cast<float>(y);
+    }
+    return levelDbExtended(envelope);
+}
+
+inline float meanLevelDb(float envelopeSum)
+{
+    const std::uint32_t bits = lanes::cast<std::uint32_t>(envelopeSum);
+    if (decibelsteps::levelInDomain<lanes::Lanes1>(bits)) [[likely]] {
+        const double y = decibelsteps::levelEstimate<lanes::Lanes1>(bits, -1);
+        if (decibelsteps::settlesToOneFloat<lanes::Lanes1>(y)) [[likely]]
+            return static_cast<float>(y);
+    }
+    return meanLevelDbExtended(envelopeSum);
+}
+
+inline float powerOfTenDb(float exponent)
+{
+    if (decibelsteps::powerInDomain<lanes::Lanes1>(lanes::cast<std::uint32_t>(exponent))) [[likely]] {
+        const double y = decibelsteps::powerEstimate<lanes::Lanes1>(exponent);
+        if (decibelsteps::settlesToOneFloat<lanes::Lanes1>(y)) [[likely]]
+            return static_cast<float>(y);
+    }
+    return powerOfTenDbExtended(exponent);
+}

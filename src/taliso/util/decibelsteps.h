@@ -183,7 +183,13 @@ template <class L>
     const U i       = (offset >> 16) & 127u;
     const D m       = lanes::convert<D>(lanes::cast<F>(bits - (offset & 0xff800000u)));
     const D r       = m * lanes::lookup<D>(reciprocal, i) - 1.0;
-    const D p       = r * r * (-0.5 + r * (third + r * (-0.25 + r * (fifth - r * sixth))));
+    // log1p(r) - r in two halves that run side by side (the power's
+    // polynomial below likewise): the recursion waits about half as long
+    // as it would for one nested product.
+    const D r2      = r * r;
+    const D low     = -0.5 + r * third;
+    const D high    = (-0.25 + r * fifth) - r2 * sixth;
+    const D p       = r2 * low + (r2 * r2) * high;
     const D kd      = lanes::convert<D>(k);
     const D whole   = kd * ln2High + lanes::lookup<D>(logCentre, i);
     const D fraction = r + (p + kd * ln2Low);
@@ -211,7 +217,10 @@ template <class L>
     const D kd     = z - roundingShift;
     const D r      = (x - kd * stepHigh) - kd * stepLow;
     const D scale  = lanes::cast<D>(lanes::cast<Q>(lanes::lookup<D>(exp2Table, k & 63u)) + ((k & ~std::uint64_t{63}) << 46));
-    const D p      = r * (exp10Taylor[0] + r * (exp10Taylor[1] + r * (exp10Taylor[2] + r * (exp10Taylor[3] + r * exp10Taylor[4]))));
+    const D r2     = r * r;
+    const D low    = exp10Taylor[0] + r * exp10Taylor[1];
+    const D high   = (exp10Taylor[2] + r * exp10Taylor[3]) + r2 * exp10Taylor[4];
+    const D p      = r * low + (r2 * r) * high;
     return scale + scale * p;
 }
 

@@ -46,6 +46,7 @@ const Conversion conversions[] = {
     {"levelDb", levelDb, levelDbExtended},
     {"meanLevelDb", meanLevelDb, meanLevelDbExtended},
     {"powerOfTenDb", powerOfTenDb, powerOfTenDbExtended},
+    {"gainOfDb", gainOfDb, [](float decibels) { return powerOfTenDbExtended(decibels / 20.0f); }},
 };
 
 /// Compares bit patterns (a NaN equals a NaN of the same bits, -0 differs from +0).
@@ -101,8 +102,20 @@ TEST(Decibels, SpecialInputs)
                                  std::nextafter(-4.8f, -5.0f), std::nextafter(-4.8f, 0.0f),
                                  -1.0f,  -0.05f,    1.0f,      3.0f,       -40.0f,    -45.0f,
                                  largest, -largest, infinity,  -infinity,  notANumber};
-    for (const float x : powerInputs)
+    for (const float x : powerInputs) {
         EXPECT_TRUE(sameBits(conversions[2], x));
+        EXPECT_TRUE(sameBits(conversions[3], x * 20.0f));
+    }
+    // Decibels around -96, 0 and the points where x 64 / log10(2) lies half
+    // way between two steps, where the rounded decibels may pick the other k.
+    for (const float d : {-96.0f, std::nextafter(-96.0f, 0.0f), std::nextafter(-96.0f, -97.0f), -0.0f, 0.0f,
+                          -smallest, -minNormal, -1e-30f})
+        EXPECT_TRUE(sameBits(conversions[3], d));
+    for (int k = 1; k <= 1021; ++k) {
+        const float half = static_cast<float>(-(k + 0.5) * 20.0 / decibelsteps::stepsPerDecade);
+        for (int d = -2; d <= 2; ++d)
+            EXPECT_TRUE(sameBits(conversions[3], floatOf(bitsOf(half) + d)));
+    }
     EXPECT_EQ(bitsOf(levelDb(1.0f)), bitsOf(0.0f)) << "20 log10(1) is +0";
     EXPECT_EQ(powerOfTenDb(0.0f), 1.0f);
 }
@@ -134,6 +147,7 @@ TEST(Decibels, SampledInputsAcrossTheRange)
     forSpread(0, 0x7fffffff, 1601, [&](float x) { expectSame(conversions[1], x); });
     // The gain curve's exponents: +0 and -0 down to -4.8.
     forSpread(bitsOf(-0.0f), bitsOf(-4.8f), 809, [&](float x) { expectSame(conversions[2], x); });
+    forSpread(bitsOf(-0.0f), bitsOf(-96.0f), 809, [&](float x) { expectSame(conversions[3], x); });
     // Near 1, where the level is near 0 and only its relative error counts.
     forSpread(bitsOf(0.99f), bitsOf(1.01f), 3, [&](float x) { expectSame(conversions[0], x); });
     forSpread(bitsOf(1.98f), bitsOf(2.02f), 3, [&](float x) { expectSame(conversions[1], x); });
@@ -149,7 +163,7 @@ TEST(Decibels, EstimatesStayWithinTheirErrorBounds)
 {
     FPControl   fpControl;
     using L1    = lanes::Lanes1;
-    long double worstLevel = 0, worstMean = 0, worstPower = 0;
+    long double worstLevel = 0, worstMean = 0, worstPower = 0, worstGain = 0;
     auto relative = [](long double estimate, long double exact) {
         return exact == 0 ? std::fabs(estimate) : std::fabs((estimate - exact) / exact);
     };
@@ -164,11 +178,19 @@ TEST(Decibels, EstimatesStayWithinTheirErrorBounds)
         worstPower = std::max(worstPower, relative(decibelsteps::powerEstimate<L1>(x),
                                                    exp10l(static_cast<long double>(x))));
     });
+    // The gain's reduction takes its k from the decibels.
+    forSpread(bitsOf(-0.0f), bitsOf(-96.0f), 409, [&](float d) {
+        const float x = d / 20.0f;
+        worstGain = std::max(worstGain, relative(decibelsteps::powerEstimate<L1>(
+                                                     x, static_cast<double>(d) * decibelsteps::stepsPerDecibel),
+                                                 exp10l(static_cast<long double>(x))));
+    });
     EXPECT_LT(worstLevel, 0x1p-48L);
+    EXPECT_LT(worstGain, 0x1p-50L);
     EXPECT_LT(worstMean, 0x1p-48L);
     EXPECT_LT(worstPower, 0x1p-50L);
-    std::printf("worst relative error: level %Lg (2^%.1Lf), mean level %Lg, power %Lg (2^%.1Lf)\n", worstLevel,
-                std::log2(worstLevel), worstMean, worstPower, std::log2(worstPower));
+    std::printf("worst relative error: level %Lg (2^%.1Lf), mean level %Lg, power %Lg (2^%.1Lf), gain %Lg\n",
+                worstLevel, std::log2(worstLevel), worstMean, worstPower, std::log2(worstPower), worstGain);
 }
 
 // ---- the gain curve ---------------------------------------------------------
@@ -410,9 +432,10 @@ long checkConversion(const Conversion& c, std::uint32_t first, std::uint32_t cou
     return failures;
 }
 
-// Every non-negative float through both level chains (2^31 each) and every
-// exponent of the gain curve through the power (1,083,808,155 of them), on
-// all cores; a minute or two. Run it after touching the conversions:
+// Every non-negative float through both level chains (2^31 each), every
+// exponent of the gain curve through the power (1,083,808,155 of them) and
+// every gain in dB from 0 to -96 through gainOfDb, on all cores; a minute or
+// two. Run it after touching the conversions:
 //     scripts/check-decibels
 TEST(Decibels, DISABLED_EveryInputMatchesTheExtendedSteps)
 {
@@ -427,6 +450,8 @@ TEST(Decibels, DISABLED_EveryInputMatchesTheExtendedSteps)
         {1, 0, 0x7fffffff},
         {2, 0, 0},
         {2, 0x80000000, bitsOf(-4.8f)},
+        {3, 0, 0},
+        {3, 0x80000000, bitsOf(-96.0f)},
     };
     for (const Range& r : ranges) {
         const Conversion& c     = conversions[r.conversion];

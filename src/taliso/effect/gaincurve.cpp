@@ -104,8 +104,10 @@ struct LevelRun
     MF levelSettled;
     std::memcpy(&level, run.level + first, sizeof level);
     std::memcpy(&levelSettled, run.settled + first, sizeof levelSettled);
-    const F exponent = curve.gainDb(level) / lanes::splat<F>(20.0f);
-    const Lanes4::D estimate = decibelsteps::powerEstimate<Lanes4>(exponent);
+    const F decibels = curve.gainDb(level);
+    const F exponent = decibels / lanes::splat<F>(20.0f);
+    const Lanes4::D estimate = decibelsteps::powerEstimate<Lanes4>(
+        exponent, lanes::convert<Lanes4::D>(decibels) * decibelsteps::stepsPerDecibel);
     const MF settled = levelSettled & decibelsteps::powerInDomain<Lanes4>(lanes::cast<U>(exponent)) &
                        decibelsteps::settlesToOneFloat<Lanes4>(estimate);
     const MF done = unity | settled;

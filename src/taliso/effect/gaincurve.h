@@ -111,8 +111,14 @@ struct GainCurve
         return lanes::select(g < floor, floor, g);
     }
 
-    /// The linear gain at one level.
-    T gain(T level) const { return powerOfTen(gainDb(level) / T(20)); }
+    /// The linear gain at one level: 10^(gain dB / 20).
+    T gain(T level) const
+    {
+        if constexpr (std::is_same_v<T, float>)
+            return gainOfDb(gainDb(level));
+        else
+            return powerOfTen(gainDb(level) / T(20));
+    }
 };
 
 /// The curve with its unity bound, for level inputs of a single detector or,

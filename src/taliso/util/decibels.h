@@ -5,6 +5,7 @@
 //     levelDb(e)             (float)(20.0L * log10l(e))
 //     meanLevelDb(sum)       (float)(double)(20.0L * log10l((double)sum * 0.5))
 //     powerOfTenDb(x)        (float)exp10l(x)
+//     gainOfDb(g)            (float)exp10l(g / 20.0f)
 //
 // meanLevelDb is the level of a linked pair: sum is the float sum of both
 // envelopes, halved in double, and the extended result is rounded to double
@@ -51,6 +52,21 @@ inline float meanLevelDb(float envelopeSum)
             return static_cast<float>(y);
     }
     return meanLevelDbExtended(envelopeSum);
+}
+
+/// powerOfTenDb(decibels / 20.0f), bit for bit: the linear gain of a gain in
+/// dB. The estimate's reduction starts from the decibels while the division
+/// runs.
+inline float gainOfDb(float decibels)
+{
+    const float exponent = decibels / 20.0f;
+    if (decibelsteps::powerInDomain<lanes::Lanes1>(lanes::cast<std::uint32_t>(exponent))) [[likely]] {
+        const double y = decibelsteps::powerEstimate<lanes::Lanes1>(
+            exponent, static_cast<double>(decibels) * decibelsteps::stepsPerDecibel);
+        if (decibelsteps::settlesToOneFloat<lanes::Lanes1>(y)) [[likely]]
+            return static_cast<float>(y);
+    }
+    return powerOfTenDbExtended(exponent);
 }
 
 inline float powerOfTenDb(float exponent)

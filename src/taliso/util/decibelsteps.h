@@ -11,7 +11,8 @@
 // centre c has the short reciprocal invc (24 fraction bits, 1 for the one
 // around 1), so r = m invc - 1 is exact in double and |r| < 2^-8 + 2^-24.
 // ln x = k ln2 - ln invc + log1p(r), log1p by its Taylor series to r^6
-// (truncation below 2^-50 |r|); the sum cancels by at most a factor of 3, so
+// (truncation below 2^-50 |r|), every term already in dB (times 20 / ln 10,
+// each constant rounded once); the sum cancels by at most a factor of 3, so
 // the relative error of 20 log10 x stays below 2^-48, and 0 exactly at x = 1.
 //
 // Power: 10^x = 2^(j/64 + e) 10^r with k = 64 e + j the nearest integer to
@@ -152,9 +153,31 @@ constexpr double third     = 0x1.5555555555555p-2;
 constexpr double fifth     = 0x1.999999999999ap-3;
 constexpr double sixth     = 0x1.5555555555555p-3;
 
+/// The level's constants in decibels: each times dbPerNeper, rounded, so
+/// that the estimate ends in one addition instead of a sum and a product.
+namespace indb {
+constexpr double ln2High = decibelsteps::ln2High * dbPerNeper;
+constexpr double ln2Low  = decibelsteps::ln2Low * dbPerNeper;
+constexpr double half    = 0.5 * dbPerNeper;
+constexpr double third   = decibelsteps::third * dbPerNeper;
+constexpr double quarter = 0.25 * dbPerNeper;
+constexpr double fifth   = decibelsteps::fifth * dbPerNeper;
+constexpr double sixth   = decibelsteps::sixth * dbPerNeper;
+inline constexpr auto logCentre = [] {
+    struct Table
+    {
+        double value[128];
+    } t{};
+    for (int i = 0; i < 128; ++i)
+        t.value[i] = decibelsteps::logCentre[i] * dbPerNeper;
+    return t;
+}();
+} // namespace indb
+
 constexpr double stepsPerDecade = 0x1.a934f0979a371p+7;  ///< 64 / log10(2)
 constexpr double stepHigh       = 0x1.34413509f8000p-8;  ///< log10(2) / 64, 40 significant bits
 constexpr double stepLow        = -0x1.80433b83b532ap-50; ///< the rest of log10(2) / 64
+constexpr double stepsPerDecibel = stepsPerDecade / 20;  ///< steps per dB of gain: 10^(dB / 20)
 constexpr double roundingShift  = 0x1.8p52;              ///< adding it rounds to an integer
 constexpr double exp10Taylor[5] = {0x1.26bb1bbb55516p+1, 0x1.53524c73cea69p+1, 0x1.0470591de2ca4p+1,
                                    0x1.2bd7609fd98c4p+0, 0x1.1429ffd1d4d76p-1}; ///< ln10^n / n!
@@ -183,17 +206,16 @@ template <class L>
     const U i       = (offset >> 16) & 127u;
     const D m       = lanes::convert<D>(lanes::cast<F>(bits - (offset & 0xff800000u)));
     const D r       = m * lanes::lookup<D>(reciprocal, i) - 1.0;
-    // log1p(r) - r in two halves that run side by side (the power's
-    // polynomial below likewise): the recursion waits about half as long
-    // as it would for one nested product.
+    // In dB: log1p(r) - r in two halves that run side by side (the power's
+    // polynomial below likewise), so the recursion waits about half as long
+    // as it would for one nested product; the leading terms meanwhile.
     const D r2      = r * r;
-    const D low     = -0.5 + r * third;
-    const D high    = (-0.25 + r * fifth) - r2 * sixth;
+    const D low     = -indb::half + r * indb::third;
+    const D high    = (-indb::quarter + r * indb::fifth) - r2 * indb::sixth;
     const D p       = r2 * low + (r2 * r2) * high;
     const D kd      = lanes::convert<D>(k);
-    const D whole   = kd * ln2High + lanes::lookup<D>(logCentre, i);
-    const D fraction = r + (p + kd * ln2Low);
-    return (whole + fraction) * dbPerNeper;
+    const D leading = (kd * indb::ln2High + lanes::lookup<D>(indb::logCentre.value, i)) + r * dbPerNeper;
+    return leading + (p + kd * indb::ln2Low);
 }
 
 /// Whether float bits are an exponent of the gain curve: +0, or from -0 down
@@ -204,15 +226,21 @@ template <class L>
     return (bits == 0u) | ((bits >= 0x80000000u) & (bits <= 0xc099999au));
 }
 
-/// 10^x for x in the power's domain. Under denormals-are-zero a denormal x
-/// reads as 0; 10^x is then within 2^-120 of the estimate 1.
+/// 10^x for x in the power's domain, given steps, x 64 / log10(2) to within
+/// 2^-16 or so: only the choice of k comes from it, and a k one off where
+/// x sits half way between two steps leaves |r| within 2^-16 of its bound,
+/// far inside the series' reach, while r stays exact (k log10(2)/64 and x
+/// share their leading bits, and the difference needs fewer than 53). The
+/// gain curve passes its decibels times stepsPerDecibel, which is ready
+/// before the division by 20 that gives x. Under denormals-are-zero a
+/// denormal x reads as 0; 10^x is then within 2^-120 of the estimate 1.
 template <class L>
-[[gnu::always_inline]] inline typename L::D powerEstimate(typename L::F exponent)
+[[gnu::always_inline]] inline typename L::D powerEstimate(typename L::F exponent, typename L::D steps)
 {
     using D = typename L::D;
     using Q = typename L::Q;
     const D x      = lanes::convert<D>(exponent);
-    const D z      = x * stepsPerDecade + roundingShift;
+    const D z      = steps + roundingShift;
     const Q k      = lanes::cast<Q>(z) - lanes::cast<std::uint64_t>(roundingShift);
     const D kd     = z - roundingShift;
     const D r      = (x - kd * stepHigh) - kd * stepLow;
@@ -222,6 +250,13 @@ template <class L>
     const D high   = (exp10Taylor[2] + r * exp10Taylor[3]) + r2 * exp10Taylor[4];
     const D p      = r * low + (r2 * r) * high;
     return scale + scale * p;
+}
+
+/// 10^x for x in the power's domain.
+template <class L>
+[[gnu::always_inline]] inline typename L::D powerEstimate(typename L::F exponent)
+{
+    return powerEstimate<L>(exponent, lanes::convert<typename L::D>(exponent) * stepsPerDecade);
 }
 
 /// Whether every value within the margin of y rounds to one float.

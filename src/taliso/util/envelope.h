@@ -53,9 +53,12 @@ public:
     /// input stage): the envelope detect stores.
     static T step(T env, T v, T attack, T release)
     {
-        const T c  = v > env ? attack : release;
-        const T t1 = env * c;
-        const T t2 = (T(1) - c) * v;
+        // 1 - c is chosen, not computed after the choice: the same bits, one
+        // step less on the recursion (in a loop both differences are hoisted).
+        const bool rising = v > env;
+        const T    c      = rising ? attack : release;
+        const T    t1     = env * c;
+        const T    t2     = (rising ? T(1) - attack : T(1) - release) * v;
         T e = t2 + t1;
         // Deliberate: infinity is cleared like NaN (see the top of this file).
         if (!std::isfinite(e)) [[unlikely]]

@@ -69,6 +69,38 @@ BENCHMARK(conversion<meanLevelDb, false>)->Name("meanLevelDb/fast");
 BENCHMARK(conversion<powerOfTenDbExtended, true>)->Name("powerOfTenDb/extended");
 BENCHMARK(conversion<powerOfTenDb, true>)->Name("powerOfTenDb/fast");
 
+/// gainOfDb takes gains in dB: the exponents times 20.
+float gainOfDbFromExponent(float x) { return gainOfDb(x * 20.0f); }
+float gainOfDbExtended(float x) { return powerOfTenDbExtended(x * 20.0f / 20.0f); }
+BENCHMARK(conversion<gainOfDbExtended, true>)->Name("gainOfDb/extended");
+BENCHMARK(conversion<gainOfDbFromExponent, true>)->Name("gainOfDb/fast");
+
+/// The conversions one after another, each call waiting for the one before
+/// (its output, times 0, joins the next input), as on the feedback
+/// recursion: "per_call" is the latency of a call rather than its share of
+/// the throughput.
+template <float (*Convert)(float), bool Exponents>
+void chained(benchmark::State& state)
+{
+    FPControl fpControl;
+    float     in[count];
+    if (Exponents)
+        fillExponents(in);
+    else
+        fillEnvelopes(in);
+    float last = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < count; ++i)
+            last = Convert(in[i] + last * 0.0f);
+        benchmark::DoNotOptimize(last);
+    }
+    perCallCounter(state);
+}
+BENCHMARK(chained<meanLevelDbExtended, false>)->Name("meanLevelDb/extended/chained");
+BENCHMARK(chained<meanLevelDb, false>)->Name("meanLevelDb/fast/chained");
+BENCHMARK(chained<gainOfDbExtended, true>)->Name("gainOfDb/extended/chained");
+BENCHMARK(chained<gainOfDbFromExponent, true>)->Name("gainOfDb/fast/chained");
+
 /// Block gains, threshold -40 dB, ratio 4, knee 6, linked: with envelopes
 /// over [-80, 0] dB about half the samples lie below the unity bound; with
 /// envelopes over [-30, 0] dB none do.

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <limits>
 #include <numbers>
 #include <vector>
+
+#include <xmmintrin.h>
 
 namespace {
 
@@ -487,3 +490,49 @@ TEST(ButterworthHPNthOrder, ADeadZoneCutoffKeepsTheStateItHadAndFiltersOnFromItA
     hp.setFrequency(80);
     EXPECT_NE(hp.getNextSample(0.5f), 0.5f);
 }
+
+namespace {
+
+std::uint32_t bitsOf(float x)
+{
+    std::uint32_t b;
+    std::memcpy(&b, &x, sizeof b);
+    return b;
+}
+
+// A run of the cascade leaves the multiplication by c0 = 1 out; the bits must
+// be those of the sections' own steps for every input, in the default
+// floating-point mode and in the host's (denormals read and written as 0),
+// the signed zeros, denormals, infinities and NaN included.
+TEST(ButterworthRun, StepsAsTheSectionsDoForEveryKindOfInput)
+{
+    const float smallest = std::numeric_limits<float>::denorm_min();
+    const float inputs[] = {0.0f,  -0.0f, smallest, -smallest, 1e-39f, -1e-39f, 0.5f,    -0.5f,
+                            1e30f, -1e30f, infinity, -infinity, notANumber, 0.25f, -0.0f, 0.0f};
+    for (const bool hostMode : {false, true}) {
+        SCOPED_TRACE(hostMode ? "denormals are zero, flush to zero" : "default floating-point mode");
+        const unsigned saved = _mm_getcsr();
+        if (hostMode)
+            _mm_setcsr(saved | 0x8040u);
+        ButterworthHPNthOrder<float> viaRun(4), viaSections(4);
+        for (ButterworthHPNthOrder<float>* hp : {&viaRun, &viaSections}) {
+            hp->setSampleRate(48000);
+            hp->setFrequency(80);
+        }
+        for (int pass = 0; pass < 3; ++pass)
+            for (const float x : inputs) {
+                ButterworthRun<float, 2> run(viaRun);
+                const float y = run.step(x);
+                run.keep(viaRun);
+                const float expected = viaSections.getNextSample(x);
+                EXPECT_EQ(bitsOf(y), bitsOf(expected)) << "input " << x;
+                for (int s = 0; s < 2; ++s) {
+                    const SectionState a = stateOf(*viaRun.sections[s]), b = stateOf(*viaSections.sections[s]);
+                    EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0) << "section " << s << " after " << x;
+                }
+            }
+        _mm_setcsr(saved);
+    }
+}
+
+} // namespace

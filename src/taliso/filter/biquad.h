@@ -45,11 +45,15 @@ public:
     /// One step of the section: returns the output and moves the state (w1, w2)
     /// on, clearing it when the new value is not finite. getNextSample is this
     /// step on the members, with w0 = w1 afterwards.
+    /// UnitScale: the caller has checked that c0 is 1, and c0 * y is then y
+    /// itself, bit for bit (a denormal y reads the same in the sum as in the
+    /// product, whatever the floating-point mode), one step less on the path.
+    template <bool UnitScale = false>
     static T step(const Coefficients& k, T& w1, T& w2, T x)
     {
         const T w  = (x - k.b1 * w1) - k.b2 * w2;
         const T y  = (k.a0 * w + k.a1 * w1) + k.a2 * w2;
-        const T out = k.c0 * y + k.d0 * x;
+        const T out = (UnitScale ? y : k.c0 * y) + k.d0 * x;
         w2 = w1;
         w1 = w;
         // Deliberate: a non-finite state is cleared so that one bad sample

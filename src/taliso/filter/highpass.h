@@ -206,6 +206,7 @@ public:
             w1[s]   = section.w1;
             w2[s]   = section.w2;
             last[s] = section.lastOutput;
+            unitScale = unitScale && k[s].c0 == T(1);
         }
     }
 
@@ -213,8 +214,13 @@ public:
     {
         if (passThrough)
             return x;
-        for (int s = 0; s < Sections; ++s)
-            x = last[s] = BiQuad<T>::step(k[s], w1[s], w2[s], x);
+        if (unitScale) {
+            for (int s = 0; s < Sections; ++s)
+                x = last[s] = BiQuad<T>::template step<true>(k[s], w1[s], w2[s], x);
+        } else {
+            for (int s = 0; s < Sections; ++s)
+                x = last[s] = BiQuad<T>::step(k[s], w1[s], w2[s], x);
+        }
         stepped = true;
         return x;
     }
@@ -236,6 +242,7 @@ public:
     bool passThrough = true;
 
 private:
+    bool unitScale = true; ///< every section's c0 is 1 (a high-pass's always is)
     typename BiQuad<T>::Coefficients k[Sections];
     T    w1[Sections], w2[Sections], last[Sections];
     bool stepped = false;

@@ -46,8 +46,10 @@ public:
     /// on, clearing it when the new value is not finite. getNextSample is this
     /// step on the members, with w0 = w1 afterwards.
     /// UnitScale: the caller has checked that c0 is 1, and c0 * y is then y
-    /// itself, bit for bit (a denormal y reads the same in the sum as in the
-    /// product, whatever the floating-point mode), one step less on the path.
+    /// itself, bit for bit, one step less on the path. (y comes out of a sum
+    /// in the same floating-point mode: with flush-to-zero it is never
+    /// denormal, and with denormals-are-zero alone the sum reads a denormal y
+    /// as the product would.)
     template <bool UnitScale = false>
     static T step(const Coefficients& k, T& w1, T& w2, T x)
     {

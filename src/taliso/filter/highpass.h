@@ -214,13 +214,9 @@ public:
     {
         if (passThrough)
             return x;
-        if (unitScale) {
-            for (int s = 0; s < Sections; ++s)
-                x = last[s] = BiQuad<T>::template step<true>(k[s], w1[s], w2[s], x);
-        } else {
-            for (int s = 0; s < Sections; ++s)
-                x = last[s] = BiQuad<T>::step(k[s], w1[s], w2[s], x);
-        }
+        for (int s = 0; s < Sections; ++s)
+            x = last[s] = unitScale ? BiQuad<T>::template step<true>(k[s], w1[s], w2[s], x)
+                                    : BiQuad<T>::step(k[s], w1[s], w2[s], x);
         stepped = true;
         return x;
     }

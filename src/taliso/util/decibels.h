@@ -32,26 +32,45 @@
 [[gnu::cold]] float meanLevelDbExtended(float envelopeSum);
 [[gnu::cold]] float powerOfTenDbExtended(float exponent);
 
-inline float levelDb(float envelope)
+namespace decibelsteps {
+
+/// The steps every scalar conversion shares: the estimate, rounded to float,
+/// where the input lies in the fast domain and every value within the
+/// margin rounds to that float; the extended steps on the input otherwise.
+template <class Estimate>
+[[gnu::always_inline]] inline float settledOr(bool inDomain, Estimate estimate, float (*extended)(float), float input)
 {
-    const std::uint32_t bits = lanes::cast<std::uint32_t>(envelope);
-    if (decibelsteps::levelInDomain<lanes::Lanes1>(bits)) [[likely]] {
-        const double y = decibelsteps::levelEstimate<lanes::Lanes1>(bits, 0);
-        if (decibelsteps::settlesToOneFloat<lanes::Lanes1>(y)) [[likely]]
+    if (inDomain) [[likely]] {
+        const double y = estimate();
+        if (settlesToOneFloat<lanes::Lanes1>(y)) [[likely]]
             return static_cast<float>(y);
     }
-    return levelDbExtended(envelope);
+    return extended(input);
+}
+
+} // namespace decibelsteps
+
+inline float levelDb(float envelope)
+{
+    using namespace decibelsteps;
+    const std::uint32_t bits = lanes::cast<std::uint32_t>(envelope);
+    return settledOr(levelInDomain<lanes::Lanes1>(bits), [&] { return levelEstimate<lanes::Lanes1>(bits, 0); },
+                     levelDbExtended, envelope);
 }
 
 inline float meanLevelDb(float envelopeSum)
 {
+    using namespace decibelsteps;
     const std::uint32_t bits = lanes::cast<std::uint32_t>(envelopeSum);
-    if (decibelsteps::levelInDomain<lanes::Lanes1>(bits)) [[likely]] {
-        const double y = decibelsteps::levelEstimate<lanes::Lanes1>(bits, -1);
-        if (decibelsteps::settlesToOneFloat<lanes::Lanes1>(y)) [[likely]]
-            return static_cast<float>(y);
-    }
-    return meanLevelDbExtended(envelopeSum);
+    return settledOr(levelInDomain<lanes::Lanes1>(bits), [&] { return levelEstimate<lanes::Lanes1>(bits, -1); },
+                     meanLevelDbExtended, envelopeSum);
+}
+
+inline float powerOfTenDb(float exponent)
+{
+    using namespace decibelsteps;
+    return settledOr(powerInDomain<lanes::Lanes1>(lanes::cast<std::uint32_t>(exponent)),
+                     [&] { return powerEstimate<lanes::Lanes1>(exponent); }, powerOfTenDbExtended, exponent);
 }
 
 /// powerOfTenDb(decibels / 20.0f), bit for bit: the linear gain of a gain in
@@ -59,22 +78,9 @@ inline float meanLevelDb(float envelopeSum)
 /// runs.
 inline float gainOfDb(float decibels)
 {
+    using namespace decibelsteps;
     const float exponent = decibels / 20.0f;
-    if (decibelsteps::powerInDomain<lanes::Lanes1>(lanes::cast<std::uint32_t>(exponent))) [[likely]] {
-        const double y = decibelsteps::powerEstimate<lanes::Lanes1>(
-            exponent, static_cast<double>(decibels) * decibelsteps::stepsPerDecibel);
-        if (decibelsteps::settlesToOneFloat<lanes::Lanes1>(y)) [[likely]]
-            return static_cast<float>(y);
-    }
-    return powerOfTenDbExtended(exponent);
-}
-
-inline float powerOfTenDb(float exponent)
-{
-    if (decibelsteps::powerInDomain<lanes::Lanes1>(lanes::cast<std::uint32_t>(exponent))) [[likely]] {
-        const double y = decibelsteps::powerEstimate<lanes::Lanes1>(exponent);
-        if (decibelsteps::settlesToOneFloat<lanes::Lanes1>(y)) [[likely]]
-            return static_cast<float>(y);
-    }
-    return powerOfTenDbExtended(exponent);
+    return settledOr(powerInDomain<lanes::Lanes1>(lanes::cast<std::uint32_t>(exponent)),
+                     [&] { return powerEstimate<lanes::Lanes1>(exponent, static_cast<double>(decibels) * stepsPerDecibel); },
+                     powerOfTenDbExtended, exponent);
 }

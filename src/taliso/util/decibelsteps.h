@@ -29,6 +29,7 @@
 
 #include "taliso/util/lanes.h"
 
+#include <array>
 #include <cstdint>
 
 namespace decibelsteps {
@@ -163,13 +164,10 @@ constexpr double third   = decibelsteps::third * dbPerNeper;
 constexpr double quarter = 0.25 * dbPerNeper;
 constexpr double fifth   = decibelsteps::fifth * dbPerNeper;
 constexpr double sixth   = decibelsteps::sixth * dbPerNeper;
-inline constexpr auto logCentre = [] {
-    struct Table
-    {
-        double value[128];
-    } t{};
+inline constexpr std::array<double, 128> logCentre = [] {
+    std::array<double, 128> t{};
     for (int i = 0; i < 128; ++i)
-        t.value[i] = decibelsteps::logCentre[i] * dbPerNeper;
+        t[i] = decibelsteps::logCentre[i] * dbPerNeper;
     return t;
 }();
 } // namespace indb
@@ -214,7 +212,7 @@ template <class L>
     const D high    = (-indb::quarter + r * indb::fifth) - r2 * indb::sixth;
     const D p       = r2 * low + (r2 * r2) * high;
     const D kd      = lanes::convert<D>(k);
-    const D leading = (kd * indb::ln2High + lanes::lookup<D>(indb::logCentre.value, i)) + r * dbPerNeper;
+    const D leading = (kd * indb::ln2High + lanes::lookup<D>(indb::logCentre.data(), i)) + r * dbPerNeper;
     return leading + (p + kd * indb::ln2Low);
 }
 

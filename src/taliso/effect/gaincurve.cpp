@@ -1,5 +1,5 @@
-// Four-lane doubles are 256 bits wide; every function that takes or returns
-// them is always inlined, so no call passes them across the AVX / SSE2
+// Four- and eight-lane doubles are 256 and 512 bits wide; every function that
+// takes or returns them is always inlined, so no call passes them across the AVX / SSE2
 // boundary the warning is about.
 #pragma GCC diagnostic ignored "-Wpsabi"
 
@@ -16,6 +16,7 @@ namespace {
 
 using lanes::Lanes1;
 using lanes::Lanes4;
+using lanes::Lanes8;
 
 std::atomic<GainPath> forcedPath{GainPath::automatic};
 
@@ -47,7 +48,9 @@ bool scalarGains(const GainCurve<float>& curve, const float* envelopes, float pa
 
 /// The block path works through runs of this many samples in two passes,
 /// levels first, then gains: each pass's chain of dependent steps is short
-/// enough for the processor to overlap several groups of four.
+/// enough for the processor to overlap several groups of lanes. With AVX2 a
+/// group is eight wide: each step's two halves then stand side by side,
+/// which the processor overlaps better than two groups of four.
 constexpr int runLength = 32;
 
 /// What the first pass leaves for the second, per run.
@@ -59,14 +62,15 @@ struct LevelRun
     alignas(16) std::int32_t  settled[runLength]; ///< all ones: level settled
 };
 
-/// First pass, four samples from first: level inputs, unity lanes, level
+/// First pass, one lane set's width of samples from first: level inputs, unity lanes, level
 /// estimates and whether they settled.
-[[gnu::always_inline]] inline void fourLevels(const GainCurve<float>& curve, const float* envelopes,
+template <class L>
+[[gnu::always_inline]] inline void levelsAt(const GainCurve<float>& curve, const float* envelopes,
                                               float partnerEnvelope, LevelRun& run, int first)
 {
-    using F  = Lanes4::F;
-    using U  = Lanes4::U;
-    using MF = Lanes4::MF;
+    using F  = typename L::F;
+    using U  = typename L::U;
+    using MF = typename L::MF;
     F input;
     std::memcpy(&input, envelopes + first, sizeof input);
     if (curve.linked)
@@ -77,22 +81,23 @@ struct LevelRun
     std::memcpy(run.unity + first, &unity, sizeof unity);
     if (lanes::all(unity))
         return;
-    const Lanes4::D estimate = decibelsteps::levelEstimate<Lanes4>(bits, curve.linked ? -1 : 0);
-    const MF settled = decibelsteps::levelInDomain<Lanes4>(bits) & decibelsteps::settlesToOneFloat<Lanes4>(estimate);
+    const typename L::D estimate = decibelsteps::levelEstimate<L>(bits, curve.linked ? -1 : 0);
+    const MF settled = decibelsteps::levelInDomain<L>(bits) & decibelsteps::settlesToOneFloat<L>(estimate);
     const F  level   = lanes::convert<F>(estimate);
     std::memcpy(run.level + first, &level, sizeof level);
     std::memcpy(run.settled + first, &settled, sizeof settled);
 }
 
-/// Second pass, four samples from first: the curve and the power, the
+/// Second pass, one lane set's width of samples from first: the curve and the power, the
 /// scalar steps for every lane whose estimates did not settle. Returns
 /// whether any level fell inside the knee.
-[[gnu::always_inline]] inline bool fourGains(const GainCurve<float>& curve, const LevelRun& run, float* gains,
+template <class L>
+[[gnu::always_inline]] inline bool gainsAt(const GainCurve<float>& curve, const LevelRun& run, float* gains,
                                              int first)
 {
-    using F  = Lanes4::F;
-    using U  = Lanes4::U;
-    using MF = Lanes4::MF;
+    using F  = typename L::F;
+    using U  = typename L::U;
+    using MF = typename L::MF;
     MF unity;
     std::memcpy(&unity, run.unity + first, sizeof unity);
     const F one = lanes::splat<F>(1.0f);
@@ -106,10 +111,10 @@ struct LevelRun
     std::memcpy(&levelSettled, run.settled + first, sizeof levelSettled);
     const F decibels = curve.gainDb(level);
     const F exponent = decibels / lanes::splat<F>(20.0f);
-    const Lanes4::D estimate = decibelsteps::powerEstimate<Lanes4>(
-        exponent, lanes::convert<Lanes4::D>(decibels) * decibelsteps::stepsPerDecibel);
-    const MF settled = levelSettled & decibelsteps::powerInDomain<Lanes4>(lanes::cast<U>(exponent)) &
-                       decibelsteps::settlesToOneFloat<Lanes4>(estimate);
+    const typename L::D estimate = decibelsteps::powerEstimate<L>(
+        exponent, lanes::convert<typename L::D>(decibels) * decibelsteps::stepsPerDecibel);
+    const MF settled = levelSettled & decibelsteps::powerInDomain<L>(lanes::cast<U>(exponent)) &
+                       decibelsteps::settlesToOneFloat<L>(estimate);
     const MF done = unity | settled;
     const F  out  = lanes::select(unity, one, lanes::convert<F>(estimate));
     std::memcpy(gains + first, &out, sizeof out);
@@ -117,7 +122,7 @@ struct LevelRun
     const MF inside = curve.insideKnee(level) & levelSettled & lanes::notMask(unity);
     bool anyInside = !lanes::all(lanes::notMask(inside));
     if (!lanes::all(done)) {
-        for (int l = 0; l < Lanes4::width; ++l) {
+        for (int l = 0; l < L::width; ++l) {
             if (done[l] == 0) {
                 bool laneInside = false;
                 gains[first + l] = gainOfInput(curve, run.input[first + l], laneInside);
@@ -128,18 +133,19 @@ struct LevelRun
     return anyInside;
 }
 
+template <class L>
 [[gnu::always_inline]] inline bool vectorGains(const GainCurve<float>& curve, const float* envelopes,
                                                float partnerEnvelope, float* gains, int n)
 {
     bool     anyInside = false;
     LevelRun run;
     int      start = 0;
-    for (; start + Lanes4::width <= n; start += runLength) {
-        const int length = std::min(runLength, (n - start) / Lanes4::width * Lanes4::width);
-        for (int i = 0; i < length; i += Lanes4::width)
-            fourLevels(curve, envelopes + start, partnerEnvelope, run, i);
-        for (int i = 0; i < length; i += Lanes4::width)
-            anyInside = fourGains(curve, run, gains + start, i) || anyInside;
+    for (; start + L::width <= n; start += runLength) {
+        const int length = std::min(runLength, (n - start) / L::width * L::width);
+        for (int i = 0; i < length; i += L::width)
+            levelsAt<L>(curve, envelopes + start, partnerEnvelope, run, i);
+        for (int i = 0; i < length; i += L::width)
+            anyInside = gainsAt<L>(curve, run, gains + start, i) || anyInside;
         if (length < runLength) {
             start += length;
             break;
@@ -150,13 +156,13 @@ struct LevelRun
 
 bool sse2Gains(const GainCurve<float>& curve, const float* envelopes, float partnerEnvelope, float* gains, int n)
 {
-    return vectorGains(curve, envelopes, partnerEnvelope, gains, n);
+    return vectorGains<Lanes4>(curve, envelopes, partnerEnvelope, gains, n);
 }
 
 [[gnu::target("avx2")]] bool avx2Gains(const GainCurve<float>& curve, const float* envelopes,
                                        float partnerEnvelope, float* gains, int n)
 {
-    return vectorGains(curve, envelopes, partnerEnvelope, gains, n);
+    return vectorGains<Lanes8>(curve, envelopes, partnerEnvelope, gains, n);
 }
 
 } // namespace

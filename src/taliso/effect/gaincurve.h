@@ -1,5 +1,5 @@
 // GainCurve: the compressor's static curve for one set of settings, as steps
-// written once for one level or for four (taliso/util/lanes.h). The
+// written once for one level or for several (taliso/util/lanes.h). The
 // per-sample Compressor::calcCompressorGain and the block path both run
 // these steps, so they give the same bits.
 //
@@ -133,8 +133,8 @@ inline float levelOfInput(const GainCurve<float>& curve, float input)
 
 /// gains[i] = curve.gain(level of envelopes[i], with partnerEnvelope added
 /// first when the curve is linked), for n samples (n <= 0: none). Returns
-/// whether any of their levels fell inside the knee. Runs four samples at a
-/// time with AVX2 when the processor has it, SSE2 otherwise, each lane
+/// whether any of their levels fell inside the knee. Runs eight samples at a
+/// time with AVX2 when the processor has it, four with SSE2 otherwise, each lane
 /// falling back to the scalar steps where the estimates cannot settle.
 bool calcGains(const GainCurve<float>& curve, const float* envelopes, float partnerEnvelope, float* gains, int n);
 

@@ -1,20 +1,23 @@
-// Lanes: one formula written once for a single value and for four at a time.
-// A step template takes a lane set, Lanes1 (plain float, double, integers,
-// bool masks) or Lanes4 (four floats, four doubles, their integers and
-// masks, as compiler vector types), and uses the operators plus the helpers
-// below; both instances round every operation exactly alike, so a vector
-// lane gives the bits of the scalar call.
+// Lanes: one formula written once for a single value and for four or eight
+// at a time. A step template takes a lane set, Lanes1 (plain float, double,
+// integers, bool masks), Lanes4 or Lanes8 (four or eight floats, doubles,
+// their integers and masks, as compiler vector types), and uses the
+// operators plus the helpers below; every instance rounds each operation
+// exactly alike, so a vector lane gives the bits of the scalar call.
 //
 //     template <class L> typename L::D twice(typename L::D x) { return x + x; }
 //
-// Lanes4 doubles are 256 bits wide: inside a function compiled for AVX2 they
-// are single registers, elsewhere the compiler splits them into SSE2 halves.
-// Every helper is always inlined, so no out-of-line copy is built for one
-// instruction set and called from another.
+// Lanes4 doubles are 256 bits wide and Lanes8 doubles 512: inside a function
+// compiled for AVX2 the compiler holds them in one or two registers,
+// elsewhere it splits them into SSE2 parts. Every helper is always inlined,
+// so no out-of-line copy is built for one instruction set and called from
+// another.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <type_traits>
+#include <utility>
 
 #include <xmmintrin.h>
 
@@ -28,6 +31,12 @@ using I4 = std::int32_t __attribute__((vector_size(16)));
 using D4 = double __attribute__((vector_size(32)));
 using Q4 = std::uint64_t __attribute__((vector_size(32)));
 using J4 = std::int64_t __attribute__((vector_size(32)));
+using F8 = float __attribute__((vector_size(32)));
+using U8 = std::uint32_t __attribute__((vector_size(32)));
+using I8 = std::int32_t __attribute__((vector_size(32)));
+using D8 = double __attribute__((vector_size(64)));
+using Q8 = std::uint64_t __attribute__((vector_size(64)));
+using J8 = std::int64_t __attribute__((vector_size(64)));
 
 /// One value: masks are bool.
 struct Lanes1
@@ -55,6 +64,20 @@ struct Lanes4
     using J  = J4;
     using MF = I4;
     using MD = J4;
+};
+
+/// Eight values: masks as for four.
+struct Lanes8
+{
+    static constexpr int width = 8;
+    using F  = F8;
+    using U  = U8;
+    using I  = I8;
+    using D  = D8;
+    using Q  = Q8;
+    using J  = J8;
+    using MF = I8;
+    using MD = J8;
 };
 
 template <class T>
@@ -119,10 +142,24 @@ template <class M>
 template <class M>
 [[gnu::always_inline]] inline bool all(M m)
 {
-    if constexpr (std::is_same_v<M, bool>)
+    if constexpr (std::is_same_v<M, bool>) {
         return m;
-    else
+    } else if constexpr (sizeof(M) == 16) {
         return _mm_movemask_ps(cast<__m128>(m)) == 0xf; // four 32-bit lanes
+    } else {
+        struct Halves
+        {
+            I4 low, high;
+        };
+        const Halves h = cast<Halves>(m);
+        return all(h.low & h.high);
+    }
+}
+
+template <class V, class T, class Index, std::size_t... l>
+[[gnu::always_inline]] inline V lookupLanes(const T* table, Index index, std::index_sequence<l...>)
+{
+    return V{table[index[l]]...};
 }
 
 /// table[index], lane by lane (built in registers: a vector assembled in
@@ -133,8 +170,7 @@ template <class V, class T, class Index>
     if constexpr (isScalar<Index>) {
         return table[index];
     } else {
-        static_assert(sizeof(Index) / sizeof(index[0]) == 4, "four lanes");
-        return V{table[index[0]], table[index[1]], table[index[2]], table[index[3]]};
+        return lookupLanes<V>(table, index, std::make_index_sequence<sizeof(Index) / sizeof(index[0])>{});
     }
 }
 

@@ -44,44 +44,65 @@ public:
     /// The shaping curve at envelope env; stores kPos and kNeg.
     virtual float calcSigmoid(float x, float env);
 
+    /// The steepness at envelope env, moving from atZero at envelope 0 to
+    /// atOne at envelope 1.
+    static float steepness(float env, double atZero, float atOne)
+    {
+        const double u = static_cast<double>(1.0f - env);
+        const double e = static_cast<double>(env);
+        return static_cast<float>(atZero * u + static_cast<double>(atOne) * e);
+    }
+    /// atan(k x) / atan(k), and x itself at k = 0 (the curve's limit; the
+    /// quotient would be 0 / 0).
+    static float curve(float x, float k)
+    {
+        if (k == 0)
+            return x;
+        return atanf(k * x) / atanf(k);
+    }
     /// The curve at envelope env between the steepness at envelope 0 and
     /// posDrive / negDrive at envelope 1; writes both steepness values.
     static float shape(float x, float env, float posDrive, float negDrive, float& kPos, float& kNeg)
     {
-        const double u = static_cast<double>(1.0f - env);
-        const double e = static_cast<double>(env);
-        kPos = static_cast<float>(2.5 * u + static_cast<double>(posDrive) * e);
-        kNeg = static_cast<float>(2.25 * u + static_cast<double>(negDrive) * e);
-        const float k = x >= 0 ? kPos : kNeg;
-        if (k == 0) // the curve's limit; the quotient would be 0 / 0
-            return x;
-        return atanf(k * x) / atanf(k);
+        kPos = steepness(env, 2.5, posDrive);
+        kNeg = steepness(env, 2.25, negDrive);
+        return curve(x, x >= 0 ? kPos : kNeg);
     }
 
-    /// The stage in locals for a run of samples.
+    /// The stage in locals for a run of samples. A step works out only the
+    /// steepness its sample's sign uses; keep writes both as the last step's
+    /// shape would have.
     struct Run
     {
         PeakDetector<float>::Run follower; ///< the detector
-        float posDrive, negDrive, mix, kPos, kNeg;
+        float posDrive, negDrive, mix;
+        float shapedAt = 0;   ///< the envelope the last step shaped at
+        bool  stepped  = false;
 
         /// getNextSample: shape at the envelope so far, let the detector hear
         /// 1.5 times the shaped value, mix with the input.
         float step(float x)
         {
-            const float y = shape(x, follower.envelope, posDrive, negDrive, kPos, kNeg);
+            const bool  rising = x >= 0;
+            const float k = steepness(follower.envelope, rising ? 2.5 : 2.25, rising ? posDrive : negDrive);
+            shapedAt = follower.envelope;
+            stepped  = true;
+            const float y = curve(x, k);
             follower.feed(PeakDetector<float>::rectify(1.5f * y));
             const float t1 = y * mix;
             const float t2 = (1.0f - mix) * x;
             return t1 + t2;
         }
     };
-    Run  run() const { return {detector->run(), posDrive, negDrive, mix, kPos, kNeg}; }
+    Run  run() const { return {detector->run(), posDrive, negDrive, mix}; }
     /// Takes over the envelope and steepness a run reached.
     void keep(const Run& r)
     {
         detector->keep(r.follower);
-        kPos = r.kPos;
-        kNeg = r.kNeg;
+        if (r.stepped) {
+            kPos = steepness(r.shapedAt, 2.5, r.posDrive);
+            kNeg = steepness(r.shapedAt, 2.25, r.negDrive);
+        }
     }
 
     PeakDetector<float>* detector;  ///< owned; follows 1.5 times the shaped signal

@@ -156,3 +156,31 @@ TEST(Tube, NotANumberInputCostsOneSample)
 }
 
 } // namespace
+
+namespace {
+
+// A step works out only the steepness its sample's sign uses; both values
+// the stage keeps must still be those at the envelope the last sample was
+// shaped at, the unused one included, and a stage that took no sample keeps
+// the ones it had.
+TEST(Tube, KeepsBothSteepnessValuesOfTheLastShapedEnvelope)
+{
+    Tube t;
+    t.setSampleRate(48000);
+    t.setGainFactor(4);
+    Tube::Run idle = t.run();
+    t.keep(idle);
+    EXPECT_EQ(t.kPos, 4.5f);
+    EXPECT_EQ(t.kNeg, 4.1f);
+    for (const float x : {0.8f, -0.6f, 0.3f, -0.9f, 0.0f, -0.0f}) {
+        const double e     = t.detector->envelope;
+        const double u     = 1.0f - t.detector->envelope;
+        const float  kPos  = static_cast<float>(2.5 * u + 2.0 * e);
+        const float  kNeg  = static_cast<float>(2.25 * u + 1.5 * e);
+        t.getNextSample(x);
+        EXPECT_EQ(t.kPos, kPos) << "after " << x;
+        EXPECT_EQ(t.kNeg, kNeg) << "after " << x;
+    }
+}
+
+} // namespace

@@ -225,8 +225,10 @@ template <int N, class F>
 //
 //   feed-forward: input levels and drive stages; then the detector paths; then
 //                 each channel's gains over the sub-block; then makeup and mix.
-//   feedback:     both drive stages with channel 0's compressor; then the input
-//                 levels and channel 1's compressor with makeup and mix.
+//   feedback:     channel 0's drive stage and compressor, with channel 1's drive
+//                 stage unless the compressors were busy in the last sub-block;
+//                 then the input levels and channel 1's compressor (and drive
+//                 stage, if not yet run) with makeup and mix.
 template <int N>
 void MorvaneClient::runChain(const float* const* in, float** out, int frames, bool feedForward, const Blend& blend)
 {
@@ -269,11 +271,17 @@ void MorvaneClient::runChain(const float* const* in, float** out, int frames, bo
         for (int i = 0; i < frames; ++i)
             forEachChannel<N>([&](int c) { back(c, i, gains_[c][i] * driven_[c][i]); });
     } else {
+        // Channel 1's drive stage goes with channel 0's compressor while the
+        // compressors mostly idle below their unity bound (both drive chains
+        // then overlap in one loop); while they mostly work, their chains are
+        // the long ones and each takes its own channel's drive stage along.
+        const bool driveAlong = N == 2 && compressorsBusy_;
         MorvaneCompressor<float>::FeedbackRun first(*compressors_[0]);
         for (int i = 0; i < frames; ++i) {
             const float t0 = drive[0].step(in[0][i]);
             if constexpr (N == 2) {
-                driven_[1][i] = drive[1].step(in[1][i]);
+                if (!driveAlong)
+                    driven_[1][i] = drive[1].step(in[1][i]);
                 driven_[0][i] = first.step(t0);
             } else {
                 hearInput(0, i);
@@ -284,13 +292,14 @@ void MorvaneClient::runChain(const float* const* in, float** out, int frames, bo
         if constexpr (N == 2) {
             MorvaneCompressor<float>::FeedbackRun second(*compressors_[1]);
             for (int i = 0; i < frames; ++i) {
-                const float y1 = second.step(driven_[1][i]);
+                const float y1 = second.step(driveAlong ? drive[1].step(in[1][i]) : driven_[1][i]);
                 hearInput(0, i);
                 hearInput(1, i);
                 back(0, i, driven_[0][i]);
                 back(1, i, y1);
             }
             second.keep();
+            compressorsBusy_ = first.worked() + second.worked() > frames;
         }
     }
 

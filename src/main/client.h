@@ -86,4 +86,9 @@ private:
     alignas(64) float driven_[numChannels][kMaxFrames];
     alignas(64) float envelopes_[numChannels][kMaxFrames];
     alignas(64) float gains_[numChannels][kMaxFrames];
+
+    /// Feedback, stereo: the compressors worked (were at or above their unity
+    /// bound) on most steps of the last sub-block. It only picks how the next
+    /// one's loops are laid out (see runChain); the output is the same.
+    bool compressorsBusy_ = false;
 };

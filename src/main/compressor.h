@@ -91,6 +91,7 @@ public:
             const T input = curve.linked ? e + partnerEnvelope : e;
             T gain = 1;
             if (!(std::bit_cast<std::uint32_t>(input) < curve.unityBelow)) {
+                ++working;
                 const T level = levelOfInput(curve, input);
                 enteredKnee   = enteredKnee || curve.insideKnee(level);
                 gain          = curve.gain(level);
@@ -99,6 +100,8 @@ public:
             path.hear(y);
             return y;
         }
+        /// How many steps so far had a gain worked out (the others were below the unity bound).
+        int worked() const { return working; }
         void keep() const
         {
             compressor.keep(path);
@@ -114,6 +117,7 @@ public:
         const GainCurve<T>& curve;
         T                   partnerEnvelope;
         bool                enteredKnee = false;
+        int                 working     = 0;
     };
 
     ButterworthHPNthOrder<T>* detectorHighpass; ///< owned

@@ -87,14 +87,17 @@ struct GainCurve
     }
 
     /// The ramp's slope at levels inside the knee: the Lagrange polynomial
-    /// through (lo, 0) and (top, slope), terms in lagrpol's order.
+    /// through (lo, 0) and (top, slope), terms in lagrpol's order. lagrpol
+    /// starts each term's product at 1; 1 times a quotient is the quotient's
+    /// own bits (it comes out of a division in the same floating-point mode),
+    /// so the terms start at the quotients, a step less on the recursion.
     template <class V>
     [[gnu::always_inline]] V kneeSlope(V level) const
     {
         const V lo = lanes::splat<V>(kneeLo), top = lanes::splat<V>(kneeTop);
-        const V zero = lanes::splat<V>(T(0)), one = lanes::splat<V>(T(1));
-        const V first  = one * ((level - top) / (lo - top));
-        const V second = one * ((level - lo) / (top - lo));
+        const V zero   = lanes::splat<V>(T(0));
+        const V first  = (level - top) / (lo - top);
+        const V second = (level - lo) / (top - lo);
         return (zero + first * zero) + second * lanes::splat<V>(slope);
     }
 

@@ -223,8 +223,9 @@ template <int N, class F>
 // value around it go through memory, so the loops with drive stages carry as
 // few other chains as they can.
 //
-//   feed-forward: input levels and drive stages; then the detector paths; then
-//                 each channel's gains over the sub-block; then makeup and mix.
+//   feed-forward: input levels and drive stages; then the detector paths (in
+//                 stereo both in the lanes of one vector); then each channel's
+//                 gains over the sub-block; then makeup and mix.
 //   feedback:     channel 0's drive stage and compressor, with channel 1's drive
 //                 stage unless the compressors were busy in the last sub-block;
 //                 then the input levels and channel 1's compressor (and drive
@@ -251,18 +252,31 @@ void MorvaneClient::runChain(const float* const* in, float** out, int frames, bo
     if (feedForward) {
         const PeakDetector<float>* partnerOf0   = compressors_[0]->linkedDetector;
         const float                partnerLevel = partnerOf0 ? partnerOf0->envelope : 0.0f;
-        MorvaneCompressor<float>::DetectorRun path[N];
-        for (int c = 0; c < N; ++c)
-            path[c] = compressors_[c]->detectorRun();
         for (int i = 0; i < frames; ++i)
             forEachChannel<N>([&](int c) {
                 hearInput(c, i);
                 driven_[c][i] = drive[c].step(in[c][i]);
             });
-        for (int i = 0; i < frames; ++i)
-            forEachChannel<N>([&](int c) { envelopes_[c][i] = path[c].hear(driven_[c][i]); });
-        for (int c = 0; c < N; ++c)
-            compressors_[c]->keep(path[c]);
+        MorvaneCompressor<float>* const* compressors = &compressors_[0];
+        if (N == 2 && MorvaneCompressor<float>::canShareDetectorRun(compressors, N)) {
+            // Both detector paths side by side in the lanes of one vector: their
+            // states stay in registers, and each step serves both channels.
+            auto both = MorvaneCompressor<float>::detectorRun<lanes::F4>(compressors, N);
+            for (int i = 0; i < frames; ++i) {
+                const lanes::F4 e = both.hear(lanes::F4{driven_[0][i], driven_[N - 1][i], 0, 0});
+                envelopes_[0][i]     = e[0];
+                envelopes_[N - 1][i] = e[1];
+            }
+            MorvaneCompressor<float>::keep(compressors, N, both);
+        } else {
+            MorvaneCompressor<float>::DetectorRun path[N];
+            for (int c = 0; c < N; ++c)
+                path[c] = compressors_[c]->detectorRun();
+            for (int i = 0; i < frames; ++i)
+                forEachChannel<N>([&](int c) { envelopes_[c][i] = path[c].hear(driven_[c][i]); });
+            for (int c = 0; c < N; ++c)
+                compressors_[c]->keep(path[c]);
+        }
         for (int c = 0; c < N; ++c) {
             const PeakDetector<float>* partner = compressors_[c]->linkedDetector;
             const float partnerEnvelope = c == 0 ? partnerLevel : (partner ? partner->envelope : 0.0f);

@@ -52,21 +52,59 @@ public:
     /// true: feed-forward; false: feedback.
     virtual void setDetectorMode(bool feedForward_) { feedForward = feedForward_; }
 
-    /// The detector path in locals for a run of samples.
-    struct DetectorRun
+    /// The detector path in locals for a run of samples; V is T, or several
+    /// compressors' paths in the lanes of a vector.
+    template <class V>
+    struct DetectorRunOf
     {
-        ButterworthRun<T, detectorOrder / 2> highpass;
-        typename EnvelopeDetector<T>::Run    follower;
+        ButterworthRun<T, detectorOrder / 2, V>         highpass;
+        typename EnvelopeDetector<T>::template RunOf<V> follower;
 
         /// What getNextSample does to the detector with x; returns the new envelope.
-        T hear(T x) { return follower.feed(PeakDetector<T>::rectify(highpass.step(x))); }
+        [[gnu::always_inline]] V hear(V x) { return follower.feed(lanes::abs(highpass.step(x))); }
     };
+    using DetectorRun = DetectorRunOf<T>;
     DetectorRun detectorRun() const { return {ButterworthRun<T, detectorOrder / 2>(*detectorHighpass), detector->run()}; }
     /// Takes over the high-pass states and the envelope a run reached.
     void keep(const DetectorRun& r)
     {
         r.highpass.keep(*detectorHighpass);
         detector->keep(r.follower);
+    }
+
+    /// Whether the detector paths of these compressors can share one run
+    /// (their high-passes agree on passing through).
+    static bool canShareDetectorRun(MorvaneCompressor* const* compressors, int count)
+    {
+        for (int c = 1; c < count; ++c)
+            if (compressors[c]->detectorHighpass->passThrough != compressors[0]->detectorHighpass->passThrough)
+                return false;
+        return true;
+    }
+    /// Compressor c's detector path in lane c, for c < count (they must be
+    /// able to share a run); the other lanes idle at 0.
+    template <class V>
+    static DetectorRunOf<V> detectorRun(MorvaneCompressor* const* compressors, int count)
+    {
+        const ButterworthHPNthOrder<T>* highpasses[sizeof(V) / sizeof(T)];
+        DetectorRunOf<V> r{};
+        for (int c = 0; c < count; ++c) {
+            highpasses[c]             = compressors[c]->detectorHighpass;
+            r.follower.envelope[c]    = compressors[c]->detector->envelope;
+            r.follower.attackCoef[c]  = compressors[c]->detector->attackCoef;
+            r.follower.releaseCoef[c] = compressors[c]->detector->releaseCoef;
+        }
+        r.highpass = ButterworthRun<T, detectorOrder / 2, V>(highpasses, count);
+        return r;
+    }
+    /// Takes over lane c's high-pass states and envelope for compressor c.
+    template <class V>
+    static void keep(MorvaneCompressor* const* compressors, int count, const DetectorRunOf<V>& r)
+    {
+        for (int c = 0; c < count; ++c) {
+            r.highpass.keep(*compressors[c]->detectorHighpass, c);
+            compressors[c]->detector->envelope = r.follower.envelope[c];
+        }
     }
 
     /// Feedback mode a sample at a time with the detector path in locals:
@@ -83,7 +121,7 @@ public:
         {
         }
 
-        T step(T x)
+        [[gnu::always_inline]] T step(T x)
         {
             // Below the curve's unity bound (on the envelope, or a linked pair's
             // sum) the gain is exactly 1 and the knee is not entered.

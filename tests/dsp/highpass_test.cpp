@@ -535,4 +535,44 @@ TEST(ButterworthRun, StepsAsTheSectionsDoForEveryKindOfInput)
     }
 }
 
+// Two cascades in the lanes of one run step each as on its own: the same
+// outputs and section states, bad values in one lane leaving the other alone.
+TEST(ButterworthRun, LanesStepAsTheirCascadesDo)
+{
+    const float smallest = std::numeric_limits<float>::denorm_min();
+    const float inputs[] = {0.5f, -0.0f, smallest, infinity, 0.25f, notANumber, -0.5f, 1e-39f,
+                            1e30f, 0.0f, -infinity, 0.125f, -smallest, 0.75f, -0.25f, 0.0f};
+    constexpr int count = sizeof inputs / sizeof inputs[0];
+    for (const bool hostMode : {false, true}) {
+        SCOPED_TRACE(hostMode ? "denormals are zero, flush to zero" : "default floating-point mode");
+        const unsigned saved = _mm_getcsr();
+        if (hostMode)
+            _mm_setcsr(saved | 0x8040u);
+        ButterworthHPNthOrder<float> a(4), b(4), aAlone(4), bAlone(4);
+        for (auto* hp : {&a, &aAlone})
+            hp->setSampleRate(48000), hp->setFrequency(80);
+        for (auto* hp : {&b, &bAlone})
+            hp->setSampleRate(44100), hp->setFrequency(150);
+        const ButterworthHPNthOrder<float>* both[] = {&a, &b};
+        for (int pass = 0; pass < 3; ++pass) {
+            ButterworthRun<float, 2, lanes::F4> run(both, 2);
+            for (int i = 0; i < count; ++i) {
+                const lanes::F4 y = run.step(lanes::F4{inputs[i], inputs[count - 1 - i], 0, 0});
+                const float ya = aAlone.getNextSample(inputs[i]), yb = bAlone.getNextSample(inputs[count - 1 - i]);
+                EXPECT_EQ(bitsOf(y[0]), bitsOf(ya)) << "lane 0, input " << inputs[i];
+                EXPECT_EQ(bitsOf(y[1]), bitsOf(yb)) << "lane 1, input " << inputs[count - 1 - i];
+            }
+            run.keep(a, 0);
+            run.keep(b, 1);
+            for (int s = 0; s < 2; ++s) {
+                const SectionState sa = stateOf(*a.sections[s]), ra = stateOf(*aAlone.sections[s]);
+                const SectionState sb = stateOf(*b.sections[s]), rb = stateOf(*bAlone.sections[s]);
+                EXPECT_EQ(std::memcmp(&sa, &ra, sizeof sa), 0) << "lane 0, section " << s;
+                EXPECT_EQ(std::memcmp(&sb, &rb, sizeof sb), 0) << "lane 1, section " << s;
+            }
+        }
+        _mm_setcsr(saved);
+    }
+}
+
 } // namespace

@@ -115,7 +115,7 @@ struct GainCurve
     }
 
     /// The linear gain at one level: 10^(gain dB / 20).
-    T gain(T level) const
+    [[gnu::always_inline]] T gain(T level) const
     {
         if constexpr (std::is_same_v<T, float>)
             return gainOfDb(gainDb(level));
@@ -129,7 +129,7 @@ struct GainCurve
 GainCurve<float> makeGainCurve(float threshold, float ratio, float knee, bool infiniteRatio, bool linked);
 
 /// The level in dB of one level input: levelDb, or meanLevelDb when linked.
-inline float levelOfInput(const GainCurve<float>& curve, float input)
+[[gnu::always_inline]] inline float levelOfInput(const GainCurve<float>& curve, float input)
 {
     return curve.linked ? meanLevelDb(input) : levelDb(input);
 }

@@ -14,6 +14,7 @@
 #pragma once
 
 #include "taliso/effect/effect.h"
+#include "taliso/util/lanes.h"
 
 #include <cmath>
 #include <limits>
@@ -36,11 +37,20 @@ public:
     virtual void setFrequency(T f);
     virtual void calcCoefficients() = 0;
 
-    /// The seven coefficients, copied out for a run of samples.
-    struct Coefficients
+    /// The seven coefficients, copied out for a run of samples; V is T, or
+    /// several sections' coefficients in the lanes of a vector.
+    template <class V>
+    struct CoefficientsOf
     {
-        T a0, a1, a2, b1, b2, c0, d0;
+        V a0, a1, a2, b1, b2, c0, d0;
+
+        /// Lane l set to one section's coefficients.
+        void setLane(int l, const CoefficientsOf<T>& k)
+        {
+            a0[l] = k.a0; a1[l] = k.a1; a2[l] = k.a2; b1[l] = k.b1; b2[l] = k.b2; c0[l] = k.c0; d0[l] = k.d0;
+        }
     };
+    using Coefficients = CoefficientsOf<T>;
     Coefficients coefficients() const { return {a0, a1, a2, b1, b2, c0, d0}; }
     /// One step of the section: returns the output and moves the state (w1, w2)
     /// on, clearing it when the new value is not finite. getNextSample is this
@@ -50,18 +60,23 @@ public:
     /// in the same floating-point mode: with flush-to-zero it is never
     /// denormal, and with denormals-are-zero alone the sum reads a denormal y
     /// as the product would.)
-    template <bool UnitScale = false>
-    static T step(const Coefficients& k, T& w1, T& w2, T x)
+    /// V: T, or several sections in the lanes of a vector, each stepped alike.
+    template <bool UnitScale = false, class V = T>
+    [[gnu::always_inline]] static V step(const CoefficientsOf<V>& k, V& w1, V& w2, V x)
     {
-        const T w  = (x - k.b1 * w1) - k.b2 * w2;
-        const T y  = (k.a0 * w + k.a1 * w1) + k.a2 * w2;
-        const T out = (UnitScale ? y : k.c0 * y) + k.d0 * x;
+        const V w  = (x - k.b1 * w1) - k.b2 * w2;
+        const V y  = (k.a0 * w + k.a1 * w1) + k.a2 * w2;
+        const V out = (UnitScale ? y : k.c0 * y) + k.d0 * x;
         w2 = w1;
         w1 = w;
         // Deliberate: a non-finite state is cleared so that one bad sample
         // costs one bad output (see the top of this file).
-        if (!std::isfinite(w)) [[unlikely]]
-            w1 = w2 = cleared();
+        const auto bad = lanes::notMask(lanes::isFinite(w));
+        if (lanes::any(bad)) [[unlikely]] {
+            const V zero = lanes::splat<V>(cleared());
+            w1 = lanes::select(bad, zero, w1);
+            w2 = lanes::select(bad, zero, w2);
+        }
         return out;
     }
     /// 0, out of line: the check above then stays a branch, off the

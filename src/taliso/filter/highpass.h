@@ -23,6 +23,7 @@
 #include "taliso/filter/lowpass.h"
 
 #include <cmath>
+#include <type_traits>
 
 template <typename T>
 class HighpassO2 : public BiQuad<T>
@@ -191,14 +192,25 @@ void ButterworthHPNthOrder<T>::updatePassThrough()
 ///     ButterworthRun<float, 2> run(hp);
 ///     for (...) y = run.step(x);
 ///     run.keep(hp);
-template <typename T, int Sections>
+///
+/// With V a vector of T (taliso/util/lanes.h), lane l runs cascade l of a
+/// few that agree on passThrough, each stepped as on its own:
+///
+///     ButterworthRun<float, 2, lanes::F4> both(cascades, 2);
+///     for (...) y = both.step(lanes::F4{x0, x1});
+///     both.keep(*cascades[0], 0); both.keep(*cascades[1], 1);
+template <typename T, int Sections, class V = T>
 class ButterworthRun
 {
+    static constexpr bool oneLane = std::is_same_v<V, T>;
+
 public:
     /// A run that passes everything through; a real one replaces it.
     ButterworthRun() = default;
     /// The cascade must have exactly `Sections` sections.
-    explicit ButterworthRun(const ButterworthHPNthOrder<T>& hp) : passThrough(hp.passThrough)
+    explicit ButterworthRun(const ButterworthHPNthOrder<T>& hp)
+        requires oneLane
+        : passThrough(hp.passThrough)
     {
         for (int s = 0; s < Sections; ++s) {
             const HighpassO2<T>& section = *hp.sections[s];
@@ -209,8 +221,27 @@ public:
             unitScale = unitScale && k[s].c0 == T(1);
         }
     }
+    /// Cascade l in lane l for l < count (every one with exactly `Sections`
+    /// sections and the first one's passThrough); the other lanes idle at 0.
+    ButterworthRun(const ButterworthHPNthOrder<T>* const* hps, int count)
+        requires(!oneLane)
+        : passThrough(hps[0]->passThrough)
+    {
+        for (int s = 0; s < Sections; ++s) {
+            k[s]  = typename BiQuad<T>::template CoefficientsOf<V>{};
+            w1[s] = w2[s] = last[s] = V{};
+            for (int l = 0; l < count; ++l) {
+                const HighpassO2<T>& section = *hps[l]->sections[s];
+                k[s].setLane(l, section.coefficients());
+                w1[s][l]   = section.w1;
+                w2[s][l]   = section.w2;
+                last[s][l] = section.lastOutput;
+                unitScale  = unitScale && section.c0 == T(1);
+            }
+        }
+    }
 
-    T step(T x)
+    [[gnu::always_inline]] V step(V x)
     {
         if (passThrough)
             return x;
@@ -223,24 +254,37 @@ public:
 
     /// Writes the states back, as the sections' own getNextSample leaves them.
     void keep(ButterworthHPNthOrder<T>& hp) const
+        requires oneLane
     {
         if (!stepped)
             return;
-        for (int s = 0; s < Sections; ++s) {
-            HighpassO2<T>& section = *hp.sections[s];
-            section.w0         = w1[s];
-            section.w1         = w1[s];
-            section.w2         = w2[s];
-            section.lastOutput = last[s];
-        }
+        for (int s = 0; s < Sections; ++s)
+            keepSection(*hp.sections[s], w1[s], w2[s], last[s]);
+    }
+    /// The same for lane l's cascade.
+    void keep(ButterworthHPNthOrder<T>& hp, int l) const
+        requires(!oneLane)
+    {
+        if (!stepped)
+            return;
+        for (int s = 0; s < Sections; ++s)
+            keepSection(*hp.sections[s], w1[s][l], w2[s][l], last[s][l]);
     }
 
     bool passThrough = true;
 
 private:
+    static void keepSection(HighpassO2<T>& section, T w1, T w2, T last)
+    {
+        section.w0         = w1;
+        section.w1         = w1;
+        section.w2         = w2;
+        section.lastOutput = last;
+    }
+
     bool unitScale = true; ///< every section's c0 is 1 (a high-pass's always is)
-    typename BiQuad<T>::Coefficients k[Sections];
-    T    w1[Sections], w2[Sections], last[Sections];
+    typename BiQuad<T>::template CoefficientsOf<V> k[Sections];
+    V    w1[Sections], w2[Sections], last[Sections];
     bool stepped = false;
 };
 

@@ -50,7 +50,7 @@ template <class Estimate>
 
 } // namespace decibelsteps
 
-inline float levelDb(float envelope)
+[[gnu::always_inline]] inline float levelDb(float envelope)
 {
     using namespace decibelsteps;
     const std::uint32_t bits = lanes::cast<std::uint32_t>(envelope);
@@ -58,7 +58,7 @@ inline float levelDb(float envelope)
                      levelDbExtended, envelope);
 }
 
-inline float meanLevelDb(float envelopeSum)
+[[gnu::always_inline]] inline float meanLevelDb(float envelopeSum)
 {
     using namespace decibelsteps;
     const std::uint32_t bits = lanes::cast<std::uint32_t>(envelopeSum);
@@ -66,7 +66,7 @@ inline float meanLevelDb(float envelopeSum)
                      meanLevelDbExtended, envelopeSum);
 }
 
-inline float powerOfTenDb(float exponent)
+[[gnu::always_inline]] inline float powerOfTenDb(float exponent)
 {
     using namespace decibelsteps;
     return settledOr(powerInDomain<lanes::Lanes1>(lanes::cast<std::uint32_t>(exponent)),
@@ -76,7 +76,7 @@ inline float powerOfTenDb(float exponent)
 /// powerOfTenDb(decibels / 20.0f), bit for bit: the linear gain of a gain in
 /// dB. The estimate's reduction starts from the decibels while the division
 /// runs.
-inline float gainOfDb(float decibels)
+[[gnu::always_inline]] inline float gainOfDb(float decibels)
 {
     using namespace decibelsteps;
     const float exponent = decibels / 20.0f;

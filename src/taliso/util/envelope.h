@@ -25,6 +25,8 @@
 //     peak.keep(run);
 #pragma once
 
+#include "taliso/util/lanes.h"
+
 #include <cmath>
 #include <limits>
 
@@ -50,32 +52,39 @@ public:
     virtual T    processInput(T x) = 0;
 
     /// One smoothing step from `env` towards the detector input v (after the
-    /// input stage): the envelope detect stores.
-    static T step(T env, T v, T attack, T release)
+    /// input stage): the envelope detect stores. V is T, or several T in the
+    /// lanes of a vector (taliso/util/lanes.h), each stepped alike.
+    template <class V>
+    [[gnu::always_inline]] static V step(V env, V v, V attack, V release)
     {
         // 1 - c is chosen, not computed after the choice: the same bits, one
         // step less on the recursion (in a loop both differences are hoisted).
-        const bool rising = v > env;
-        const T    c      = rising ? attack : release;
-        const T    t1     = env * c;
-        const T    t2     = (rising ? T(1) - attack : T(1) - release) * v;
-        T e = t2 + t1;
+        const V    one    = lanes::splat<V>(T(1));
+        const auto rising = v > env;
+        const V    c      = lanes::select(rising, attack, release);
+        const V    t1     = env * c;
+        const V    t2     = lanes::select(rising, one - attack, one - release) * v;
+        V e = t2 + t1;
         // Deliberate: infinity is cleared like NaN (see the top of this file).
-        if (!std::isfinite(e)) [[unlikely]]
-            e = cleared();
+        const auto bad = lanes::notMask(lanes::isFinite(e));
+        if (lanes::any(bad)) [[unlikely]]
+            e = lanes::select(bad, lanes::splat<V>(cleared()), e);
         return e;
     }
     /// 0, out of line: the check above then stays a branch, off the
     /// recursion's path, instead of becoming a select on it.
     [[gnu::cold, gnu::noinline]] static T cleared() { return T(0); }
 
-    /// The envelope and coefficients in locals, for a run of samples.
-    struct Run
+    /// The envelope and coefficients in locals, for a run of samples (V: as
+    /// for step).
+    template <class V>
+    struct RunOf
     {
-        T envelope, attackCoef, releaseCoef;
+        V envelope, attackCoef, releaseCoef;
         /// Feeds one detector input (after the input stage); returns the new envelope.
-        T feed(T v) { return envelope = step(envelope, v, attackCoef, releaseCoef); }
+        [[gnu::always_inline]] V feed(V v) { return envelope = step(envelope, v, attackCoef, releaseCoef); }
     };
+    using Run = RunOf<T>;
     Run  run() const { return {envelope, attackCoef, releaseCoef}; }
     /// Takes over the envelope a run reached.
     void keep(const Run& r) { envelope = r.envelope; }

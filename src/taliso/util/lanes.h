@@ -14,6 +14,7 @@
 // another.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
@@ -153,6 +154,40 @@ template <class M>
         };
         const Halves h = cast<Halves>(m);
         return all(h.low & h.high);
+    }
+}
+
+/// Whether any lane of m is set.
+template <class M>
+[[gnu::always_inline]] inline bool any(M m)
+{
+    if constexpr (std::is_same_v<M, bool>)
+        return m;
+    else
+        return !all(notMask(m));
+}
+
+/// Whether x is finite, lane by lane (float lanes: exponent bits not all ones).
+template <class V>
+[[gnu::always_inline]] inline auto isFinite(V x)
+{
+    if constexpr (isScalar<V>) {
+        return static_cast<bool>(std::isfinite(x));
+    } else {
+        using U = std::conditional_t<sizeof(V) == sizeof(U4), U4, U8>;
+        return (cast<U>(x) & 0x7f800000u) != 0x7f800000u;
+    }
+}
+
+/// |x|, lane by lane (float lanes: the sign bit cleared, as std::abs does).
+template <class V>
+[[gnu::always_inline]] inline V abs(V x)
+{
+    if constexpr (isScalar<V>) {
+        return std::abs(x);
+    } else {
+        using U = std::conditional_t<sizeof(V) == sizeof(U4), U4, U8>;
+        return cast<V>(cast<U>(x) & 0x7fffffffu);
     }
 }
 

@@ -23,9 +23,9 @@
 //     tube.keep(run);
 #pragma once
 
+#include "taliso/util/arctangent.h"
 #include "taliso/util/envelope.h"
 
-#include <cmath>
 #include <limits>
 
 class Tube
@@ -53,12 +53,13 @@ public:
         return static_cast<float>(atZero * u + static_cast<double>(atOne) * e);
     }
     /// atan(k x) / atan(k), and x itself at k = 0 (the curve's limit; the
-    /// quotient would be 0 / 0).
+    /// quotient would be 0 / 0). Each arctangent is rounded correctly to
+    /// float, so the curve is the same with every C library.
     static float curve(float x, float k)
     {
         if (k == 0)
             return x;
-        return atanf(k * x) / atanf(k);
+        return arctangent(k * x) / arctangent(k);
     }
     /// The curve at envelope env between the steepness at envelope 0 and
     /// posDrive / negDrive at envelope 1; writes both steepness values.

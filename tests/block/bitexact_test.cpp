@@ -4,8 +4,8 @@
 //  - against a reference chain built from the classes' own per-sample methods
 //    (PeakDetector::detect, Tube::getNextSample, MorvaneCompressor::getNextSample),
 //    run in the order the client documents, sub-block for sub-block;
-//  - against fingerprints of the output recorded from the per-sample client
-//    before it processed whole sub-blocks at a time.
+//  - against fingerprints of the output recorded from the per-sample chain
+//    (see kRecorded).
 #include "client/params.h"
 #include "framework/core/fpmode.h"
 #include "main/client.h"
@@ -334,14 +334,19 @@ void compareWithReference(const Row& row)
 }
 
 // Fingerprints of every layout and host block size of each row of kRows, in
-// order, made by the per-sample client at commit af17b7a (the chain of virtual
-// calls per sample): this test, run there with the table zeroed, printed them.
+// order, made by the chain of per-sample methods (render's reference output):
+// this test, run with the reference output in place of the client's,
+// printed them. Rows 0, 1, 2, 4, 6, 8, 10, 11 and 14, whose output the drive
+// stage does not reach (Drive 0 or all dry), keep the fingerprints first
+// recorded from the per-sample client at commit af17b7a; the others were
+// recorded again when the drive stage took its own correctly rounded
+// arctangent in place of the C library's atanf.
 constexpr std::uint64_t kRecorded[std::size(kRows)] = {
-    0x388cf1e994ce09fu, 0x69f2b23886490c65u, 0x9aedaa24798acc97u, 0x363107da5e95af4cu,
-    0x455dc44783167f6eu, 0x9cbaa381266223b2u, 0xa4a930759500548cu, 0xebc54952089e56deu,
-    0xe69a0697343e7740u, 0xbec11d11ebac9d09u, 0xdb6ff80c85e766dbu, 0xcdc99331005a7cc4u,
-    0x98404e2987a61a11u, 0xca8cafc38ee761e4u, 0x198900b92398766cu, 0xadeee3ebcdc6cb5eu,
-    0x14035c3f5752522u,
+    0x388cf1e994ce09fu, 0x69f2b23886490c65u, 0x9aedaa24798acc97u, 0x45d5c4d43e242fb2u,
+    0x455dc44783167f6eu, 0x57e0f38192bbee45u, 0xa4a930759500548cu, 0x345a5ee468b02f50u,
+    0xe69a0697343e7740u, 0x6877db07de7533e7u, 0xdb6ff80c85e766dbu, 0xcdc99331005a7cc4u,
+    0xec9cad2332797337u, 0x82944ab32800b05bu, 0x198900b92398766cu, 0xa54b293bfb7162e7u,
+    0x48fbf7656a9e675au,
 };
 
 } // namespace

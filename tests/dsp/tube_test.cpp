@@ -10,6 +10,10 @@ namespace {
 
 constexpr float notANumber = std::numeric_limits<float>::quiet_NaN();
 
+/// atan(x) rounded once to float (the extended arctangent is clear of every
+/// rounding midpoint for float arguments).
+float atanRounded(float x) { return static_cast<float>(std::atan(static_cast<long double>(x))); }
+
 struct DriveCase
 {
     float drive, mix, posDrive, negDrive;
@@ -45,7 +49,7 @@ TEST(Tube, FreshStageShapesWithSteepnessTwoAndAHalfAndTwoAndAQuarter)
     t.setSampleRate(44100);
     t.setGainFactor(10); // mix 1: the output is the shaped value alone
     const float up = t.getNextSample(0.5f);
-    EXPECT_EQ(up, atanf(1.25f) / atanf(2.5f));
+    EXPECT_EQ(up, atanRounded(1.25f) / atanRounded(2.5f));
     EXPECT_NEAR(up, 0.7528, 5e-5);
     EXPECT_EQ(t.kPos, 2.5f);
 
@@ -53,7 +57,7 @@ TEST(Tube, FreshStageShapesWithSteepnessTwoAndAHalfAndTwoAndAQuarter)
     u.setSampleRate(44100);
     u.setGainFactor(10);
     const float down = u.getNextSample(-0.5f);
-    EXPECT_EQ(down, -atanf(1.125f) / atanf(2.25f));
+    EXPECT_EQ(down, -atanRounded(1.125f) / atanRounded(2.25f));
     EXPECT_NEAR(down, -0.7324, 5e-5);
     EXPECT_EQ(u.kNeg, 2.25f);
 }

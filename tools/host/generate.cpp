@@ -45,6 +45,7 @@ int runGenerate(const Args& args)
         std::fprintf(stderr, "morvane-host: cannot write %s: %s\n", output.c_str(), sf_strerror(nullptr));
         return 1;
     }
+    sf_command(file, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE); // no time stamp: the same signal, the same file
     const long               frames  = static_cast<long>(seconds * info.samplerate);
     const std::vector<float> samples = testSignal(frames, info.samplerate);
     const bool ok = sf_writef_float(file, samples.data(), frames) == frames;

@@ -125,6 +125,9 @@ int runProcess(const Args& args)
     out.file = sf_open(o.output.c_str(), SFM_WRITE, &outInfo);
     if (!out.file)
         return fail("cannot write " + o.output + ": " + sf_strerror(nullptr));
+    // No PEAK chunk: it carries the time of writing, and the same input and
+    // settings should give the same file, byte for byte.
+    sf_command(out.file, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
 
     std::vector<float>  fileFrames(static_cast<std::size_t>(block) * fileCh);
     std::vector<float>  outFrames(static_cast<std::size_t>(block) * nOut);

@@ -170,9 +170,9 @@ void MorvaneClient::processAudio(const float* const* inputs, float** outputs, in
         const float mix = static_cast<float>(wetDry) / 100.0f;
         const Blend blend{manualMakeup, makeup, mix, 1.0f - mix};
         if (n == 2)
-            runChain<2>(inputs, outputs, frames, feedForward, blend);
+            feedForward ? runFeedForward<2>(inputs, outputs, frames, blend) : runFeedback<2>(inputs, outputs, frames, blend);
         else if (n == 1)
-            runChain<1>(inputs, outputs, frames, feedForward, blend);
+            feedForward ? runFeedForward<1>(inputs, outputs, frames, blend) : runFeedback<1>(inputs, outputs, frames, blend);
     }
 
     // 6. Outputs without an input are silent.
@@ -215,113 +215,136 @@ template <int N, class F>
 //     autoGain.detect(|x| / |y|);  out = x * dry + wet(y) * mix
 //
 // run here in a few loops over the sub-block with every object's state in
-// locals, each loop carrying several independent chains of steps so that the
-// processor overlaps them. Only the compressors meet: in the per-channel
-// order, channel 0 hears channel 1's envelope as the previous sub-block left
-// it, and channel 1 hears channel 0's as this sub-block leaves it. The drive
-// stages call the library's arctangent, and a call makes every register
-// value around it go through memory, so the loops with drive stages carry as
-// few other chains as they can.
-//
-//   feed-forward: input levels and drive stages; then the detector paths (in
-//                 stereo both in the lanes of one vector); then each channel's
-//                 gains over the sub-block; then makeup and mix.
-//   feedback:     channel 0's drive stage and compressor, with channel 1's drive
-//                 stage unless the compressors were busy in the last sub-block;
-//                 then the input levels and channel 1's compressor (and drive
-//                 stage, if not yet run) with makeup and mix.
+// locals (ChannelRuns), each loop carrying several independent chains of
+// steps so that the processor overlaps them. Only the compressors meet: in
+// the per-channel order, channel 0 hears channel 1's envelope as the previous
+// sub-block left it, and channel 1 hears channel 0's as this sub-block leaves
+// it.
+
+/// The input-level and auto-gain detectors and the drive stages of channels
+/// 0 .. N-1 in locals for one sub-block, with the steps around the compressor
+/// that every layout shares. keep writes their state back.
 template <int N>
-void MorvaneClient::runChain(const float* const* in, float** out, int frames, bool feedForward, const Blend& blend)
+struct MorvaneClient::ChannelRuns
 {
-    EnvelopeDetector<float>::Run level[N], autoGain[N];
-    Tube::Run                    drive[N];
-    for (int c = 0; c < N; ++c) {
-        level[c]    = inputLevelDetectors_[c]->run();
-        autoGain[c] = autoGainDetectors_[c]->run();
-        drive[c]    = driveStages_[c]->run();
+    ChannelRuns(MorvaneClient& client, const float* const* in, float** out, const Blend& blend)
+        : client(client), in(in), out(out), blend(blend)
+    {
+        for (int c = 0; c < N; ++c) {
+            level[c]    = client.inputLevelDetectors_[c]->run();
+            autoGain[c] = client.autoGainDetectors_[c]->run();
+            drive[c]    = client.driveStages_[c]->run();
+        }
     }
-    auto hearInput = [&](int c, int i) { level[c].feed(PeakDetector<float>::rectify(in[c][i])); };
-    auto back      = [&](int c, int i, float y) {
+    void keep()
+    {
+        for (int c = 0; c < N; ++c) {
+            client.inputLevelDetectors_[c]->keep(level[c]);
+            client.autoGainDetectors_[c]->keep(autoGain[c]);
+            client.driveStages_[c]->keep(drive[c]);
+        }
+    }
+
+    /// The input-level detector hears frame i.
+    [[gnu::always_inline]] void hearInput(int c, int i) { level[c].feed(PeakDetector<float>::rectify(in[c][i])); }
+    /// The drive stage shapes frame i.
+    [[gnu::always_inline]] float shaped(int c, int i) { return drive[c].step(in[c][i]); }
+    /// Frame i leaves the compressor as y: the auto-gain detector hears
+    /// |x| / |y|, and the output is the dry input plus the wet signal.
+    [[gnu::always_inline]] void back(int c, int i, float y)
+    {
         const float x = in[c][i];
         const float d = y == 0.0f ? kSilentMagnitude : std::fabs(y);
         autoGain[c].feed(PeakDetector<float>::rectify(std::fabs(x) / d));
         const float wet = blend.manualMakeup ? y * blend.makeup : autoGain[c].envelope * y;
         out[c][i] = x * blend.dry + wet * blend.mix;
-    };
+    }
 
-    if (feedForward) {
-        const PeakDetector<float>* partnerOf0   = compressors_[0]->linkedDetector;
-        const float                partnerLevel = partnerOf0 ? partnerOf0->envelope : 0.0f;
-        for (int i = 0; i < frames; ++i)
-            forEachChannel<N>([&](int c) {
-                hearInput(c, i);
-                driven_[c][i] = drive[c].step(in[c][i]);
-            });
-        MorvaneCompressor<float>* const* compressors = &compressors_[0];
-        if (N == 2 && MorvaneCompressor<float>::canShareDetectorRun(compressors, N)) {
-            // Both detector paths side by side in the lanes of one vector: their
-            // states stay in registers, and each step serves both channels.
-            auto both = MorvaneCompressor<float>::detectorRun<lanes::F4>(compressors, N);
-            for (int i = 0; i < frames; ++i) {
-                const lanes::F4 e = both.hear(lanes::F4{driven_[0][i], driven_[N - 1][i], 0, 0});
-                envelopes_[0][i]     = e[0];
-                envelopes_[N - 1][i] = e[1];
-            }
-            MorvaneCompressor<float>::keep(compressors, N, both);
-        } else {
-            MorvaneCompressor<float>::DetectorRun path[N];
-            for (int c = 0; c < N; ++c)
-                path[c] = compressors_[c]->detectorRun();
-            for (int i = 0; i < frames; ++i)
-                forEachChannel<N>([&](int c) { envelopes_[c][i] = path[c].hear(driven_[c][i]); });
-            for (int c = 0; c < N; ++c)
-                compressors_[c]->keep(path[c]);
-        }
-        for (int c = 0; c < N; ++c) {
-            const PeakDetector<float>* partner = compressors_[c]->linkedDetector;
-            const float partnerEnvelope = c == 0 ? partnerLevel : (partner ? partner->envelope : 0.0f);
-            compressors_[c]->calcCompressorGains(envelopes_[c], partnerEnvelope, gains_[c], frames);
-        }
-        for (int i = 0; i < frames; ++i)
-            forEachChannel<N>([&](int c) { back(c, i, gains_[c][i] * driven_[c][i]); });
-    } else {
-        // Channel 1's drive stage goes with channel 0's compressor while the
-        // compressors mostly idle below their unity bound (both drive chains
-        // then overlap in one loop); while they mostly work, their chains are
-        // the long ones and each takes its own channel's drive stage along.
-        const bool driveAlong = N == 2 && compressorsBusy_;
-        MorvaneCompressor<float>::FeedbackRun first(*compressors_[0]);
+    MorvaneClient&               client;
+    const float* const*          in;
+    float**                      out;
+    const Blend&                 blend;
+    EnvelopeDetector<float>::Run level[N], autoGain[N];
+    Tube::Run                    drive[N];
+};
+
+/// Feed-forward: the input levels and drive stages; then the detector paths
+/// (in stereo both in the lanes of one vector); then each channel's gains over
+/// the sub-block; then makeup and mix.
+template <int N>
+void MorvaneClient::runFeedForward(const float* const* in, float** out, int frames, const Blend& blend)
+{
+    ChannelRuns<N> runs(*this, in, out, blend);
+    const PeakDetector<float>* partnerOf0   = compressors_[0]->linkedDetector;
+    const float                partnerLevel = partnerOf0 ? partnerOf0->envelope : 0.0f;
+    for (int i = 0; i < frames; ++i)
+        forEachChannel<N>([&](int c) {
+            runs.hearInput(c, i);
+            driven_[c][i] = runs.shaped(c, i);
+        });
+    MorvaneCompressor<float>* const* compressors = &compressors_[0];
+    if (N == 2 && MorvaneCompressor<float>::canShareDetectorRun(compressors, N)) {
+        // Both detector paths side by side in the lanes of one vector: their
+        // states stay in registers, and each step serves both channels.
+        auto both = MorvaneCompressor<float>::detectorRun<lanes::F4>(compressors, N);
         for (int i = 0; i < frames; ++i) {
-            const float t0 = drive[0].step(in[0][i]);
-            if constexpr (N == 2) {
-                if (!driveAlong)
-                    driven_[1][i] = drive[1].step(in[1][i]);
-                driven_[0][i] = first.step(t0);
-            } else {
-                hearInput(0, i);
-                back(0, i, first.step(t0));
-            }
+            const lanes::F4 e = both.hear(lanes::F4{driven_[0][i], driven_[N - 1][i], 0, 0});
+            envelopes_[0][i]     = e[0];
+            envelopes_[N - 1][i] = e[1];
         }
-        first.keep();
-        if constexpr (N == 2) {
-            MorvaneCompressor<float>::FeedbackRun second(*compressors_[1]);
-            for (int i = 0; i < frames; ++i) {
-                const float y1 = second.step(driveAlong ? drive[1].step(in[1][i]) : driven_[1][i]);
-                hearInput(0, i);
-                hearInput(1, i);
-                back(0, i, driven_[0][i]);
-                back(1, i, y1);
-            }
-            second.keep();
-            compressorsBusy_ = first.worked() + second.worked() > frames;
-        }
+        MorvaneCompressor<float>::keep(compressors, N, both);
+    } else {
+        MorvaneCompressor<float>::DetectorRun path[N];
+        for (int c = 0; c < N; ++c)
+            path[c] = compressors_[c]->detectorRun();
+        for (int i = 0; i < frames; ++i)
+            forEachChannel<N>([&](int c) { envelopes_[c][i] = path[c].hear(driven_[c][i]); });
+        for (int c = 0; c < N; ++c)
+            compressors_[c]->keep(path[c]);
     }
-
     for (int c = 0; c < N; ++c) {
-        inputLevelDetectors_[c]->keep(level[c]);
-        autoGainDetectors_[c]->keep(autoGain[c]);
-        driveStages_[c]->keep(drive[c]);
+        const PeakDetector<float>* partner = compressors_[c]->linkedDetector;
+        const float partnerEnvelope = c == 0 ? partnerLevel : (partner ? partner->envelope : 0.0f);
+        compressors_[c]->calcCompressorGains(envelopes_[c], partnerEnvelope, gains_[c], frames);
     }
+    for (int i = 0; i < frames; ++i)
+        forEachChannel<N>([&](int c) { runs.back(c, i, gains_[c][i] * driven_[c][i]); });
+    runs.keep();
+}
+
+/// Feedback: both drive stages and channel 0's compressor over the whole
+/// sub-block (channel 1's compressor must hear the envelope channel 0's ends
+/// with; the drive stages' chains overlap with it); then channel 1's
+/// compressor, with the input levels, makeup and mix of both channels. In
+/// mono the first loop does it all.
+template <int N>
+void MorvaneClient::runFeedback(const float* const* in, float** out, int frames, const Blend& blend)
+{
+    ChannelRuns<N> runs(*this, in, out, blend);
+    MorvaneCompressor<float>::FeedbackRun first(*compressors_[0]);
+    for (int i = 0; i < frames; ++i) {
+        const float y0 = first.step(runs.shaped(0, i));
+        if constexpr (N == 2) {
+            driven_[1][i]  = runs.shaped(1, i);
+            compressed_[i] = y0;
+        } else {
+            runs.hearInput(0, i);
+            runs.back(0, i, y0);
+        }
+    }
+    first.keep();
+    if constexpr (N == 2) {
+        MorvaneCompressor<float>::FeedbackRun second(*compressors_[1]);
+        for (int i = 0; i < frames; ++i) {
+            const float y1 = second.step(driven_[1][i]);
+            runs.hearInput(0, i);
+            runs.hearInput(1, i);
+            runs.back(0, i, compressed_[i]);
+            runs.back(1, i, y1);
+        }
+        second.keep();
+    }
+    runs.keep();
 }
 
 void MorvaneClient::handOverMeterLevel()

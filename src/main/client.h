@@ -15,9 +15,9 @@
 // sub-block the mean input level goes to the editor's meter, when the editor
 // can be taken without waiting.
 //
-// A sub-block runs as a few passes over whole buffers (see runChain), with
-// every object's state in locals; the output is what the per-sample chain
-// gives, bit for bit. An output buffer may be its own channel's input buffer,
+// A sub-block runs as a few passes over whole buffers (see runFeedForward and
+// runFeedback), with every object's state in locals; the output is what the
+// per-sample chain gives, bit for bit. An output buffer may be its own channel's input buffer,
 // but must not overlap another channel's.
 #pragma once
 
@@ -70,9 +70,14 @@ private:
     };
 
     void bypass(const float* const* inputs, float** outputs, int frames, int n);
-    /// The chain on channels 0 .. N-1.
     template <int N>
-    void runChain(const float* const* inputs, float** outputs, int frames, bool feedForward, const Blend& blend);
+    struct ChannelRuns;
+    /// The chain on channels 0 .. N-1, the detectors hearing the input.
+    template <int N>
+    void runFeedForward(const float* const* inputs, float** outputs, int frames, const Blend& blend);
+    /// The chain on channels 0 .. N-1, the detectors hearing the output.
+    template <int N>
+    void runFeedback(const float* const* inputs, float** outputs, int frames, const Blend& blend);
     void handOverMeterLevel();
 
     // One entry per channel, made in the constructor, never added or removed.
@@ -81,14 +86,11 @@ private:
     Vec<PeakDetector<float>*>      autoGainDetectors_;
     Vec<Tube*>                     driveStages_;
 
-    // Per-channel scratch of one sub-block: the drive stages' output (then the
-    // compressed signal), the feed-forward envelopes and gains.
+    // Scratch of one sub-block: the drive stages' output (feedback: channel
+    // 1's only), the detectors' envelopes and the gains (feed-forward), and
+    // channel 0's compressed signal (feedback, stereo).
     alignas(64) float driven_[numChannels][kMaxFrames];
     alignas(64) float envelopes_[numChannels][kMaxFrames];
     alignas(64) float gains_[numChannels][kMaxFrames];
-
-    /// Feedback, stereo: the compressors worked (were at or above their unity
-    /// bound) on most steps of the last sub-block. It only picks how the next
-    /// one's loops are laid out (see runChain); the output is the same.
-    bool compressorsBusy_ = false;
+    alignas(64) float compressed_[kMaxFrames];
 };

@@ -126,7 +126,7 @@ const GainCurve<T>& Compressor<T>::currentGainCurve()
     return cachedCurve;
 }
 
-// inline: the block path (MorvaneClient::runChain) keeps it inlined despite
+// inline: the block path (MorvaneClient::runFeedForward) keeps it inlined despite
 // the extern instance below.
 template <typename T>
 inline void Compressor<T>::calcCompressorGains(const T* envelopes, T partnerEnvelope, T* gains, int n)

@@ -33,7 +33,6 @@ class MorvaneClient : public Client
 public:
     /// Makes both channels' objects; the first reset configures them.
     MorvaneClient();
-    /// Destroys every per-channel object, then the lists.
     ~MorvaneClient() override;
 
     PluginInfo      buildPluginInfo() const override;
@@ -75,11 +74,11 @@ private:
     void runChain(const float* const* inputs, float** outputs, int frames, bool feedForward, const Blend& blend);
     void handOverMeterLevel();
 
-    // One entry per channel, made in the constructor, never added or removed.
-    Vec<MorvaneCompressor<float>*> compressors_;
-    Vec<PeakDetector<float>*>      inputLevelDetectors_;
-    Vec<PeakDetector<float>*>      autoGainDetectors_;
-    Vec<Tube*>                     driveStages_;
+    // One entry per channel, made in the constructor, never replaced.
+    Owned<MorvaneCompressor<float>> compressors_[numChannels];
+    Owned<PeakDetector<float>>      inputLevelDetectors_[numChannels];
+    Owned<PeakDetector<float>>      autoGainDetectors_[numChannels];
+    Owned<Tube>                     driveStages_[numChannels];
 
     // Per-channel scratch of one sub-block: the drive stages' output (then the
     // compressed signal), the feed-forward envelopes and gains.

@@ -41,8 +41,7 @@ public:
     static constexpr int detectorOrder    = 4;
     static constexpr int detectorSections = ButterworthHPNthOrder<T>::sectionsFor(detectorOrder);
 
-    MorvaneCompressor() : detectorHighpass(mallocNew<ButterworthHPNthOrder<T>>(detectorOrder)) {}
-    ~MorvaneCompressor() override { destroyFree(detectorHighpass); }
+    MorvaneCompressor() : detectorHighpass(mallocOwned<ButterworthHPNthOrder<T>>(detectorOrder)) {}
 
     T    getNextSample(T x) override;
     /// The high-pass first (nothing at an unchanged rate, so its state
@@ -90,7 +89,7 @@ public:
         const ButterworthHPNthOrder<T>* highpasses[sizeof(V) / sizeof(T)];
         DetectorRunOf<V> r{};
         for (int c = 0; c < count; ++c) {
-            highpasses[c]             = compressors[c]->detectorHighpass;
+            highpasses[c]             = compressors[c]->detectorHighpass.get();
             r.follower.envelope[c]    = compressors[c]->detector->envelope;
             r.follower.attackCoef[c]  = compressors[c]->detector->attackCoef;
             r.follower.releaseCoef[c] = compressors[c]->detector->releaseCoef;
@@ -159,7 +158,7 @@ public:
         int                 working     = 0;
     };
 
-    ButterworthHPNthOrder<T>* detectorHighpass; ///< owned
+    Owned<ButterworthHPNthOrder<T>> detectorHighpass;
     bool feedForward = true;
     T    lastCutoff  = std::numeric_limits<T>::quiet_NaN();
 };

@@ -96,41 +96,46 @@ MorvaneGUI::MorvaneGUI(MorvaneClient* client)
     setUpdateMargin(0);
 
     const std::span<const std::uint8_t> fontBytes = embeddedResource(resourceReadoutFont);
-    font_ = mallocNew<Font>(fontBytes.data(), fontBytes.size());
+    font_ = mallocOwned<Font>(fontBytes.data(), fontBytes.size());
 
-    switchOn_        = loadEmbeddedPicture(resourceSwitchOn);
-    switchOff_       = loadEmbeddedPicture(resourceSwitchOff);
-    knobCapsPicture_ = loadEmbeddedPicture(resourceKnobCaps);
-    knobFilmstrip_   = loadEmbeddedPicture(resourceKnobFilmstrip);
-    fbLit_           = loadEmbeddedPicture(resourceFBLit);
-    fbUnlit_         = loadEmbeddedPicture(resourceFBUnlit);
-    ffLit_           = loadEmbeddedPicture(resourceFFLit);
-    ffUnlit_         = loadEmbeddedPicture(resourceFFUnlit);
+    switchOn_.reset(loadEmbeddedPicture(resourceSwitchOn));
+    switchOff_.reset(loadEmbeddedPicture(resourceSwitchOff));
+    knobCapsPicture_.reset(loadEmbeddedPicture(resourceKnobCaps));
+    knobFilmstrip_.reset(loadEmbeddedPicture(resourceKnobFilmstrip));
+    fbLit_.reset(loadEmbeddedPicture(resourceFBLit));
+    fbUnlit_.reset(loadEmbeddedPicture(resourceFBUnlit));
+    ffLit_.reset(loadEmbeddedPicture(resourceFFLit));
+    ffUnlit_.reset(loadEmbeddedPicture(resourceFFUnlit));
 
     display_ = addWidget<UIInputOutputDisplay>(this, client);
     for (int i = 0; i < knobCount; ++i)
         rings_[i] = addWidget<UIKnobTrail>(this, &floatParameter(*client, knobParams[i]));
-    knobCaps_ = addWidget<UIBitmap>(this, knobCapsPicture_);
+    knobCaps_ = addWidget<UIBitmap>(this, knobCapsPicture_.get());
     for (int i = 0; i < knobCount; ++i) {
         FloatParameter* p = &floatParameter(*client, knobParams[i]);
         if (i == gainKnob)
-            knobs_[i] = gainKnob_ = addWidget<UIGainKnob>(this, p, knobFilmstrip_, filmstripFrames, knobSensitivity);
+            knobs_[i] = gainKnob_ =
+                addWidget<UIGainKnob>(this, p, knobFilmstrip_.get(), filmstripFrames, knobSensitivity);
         else
-            knobs_[i] = addWidget<UIFilmstripKnob>(this, p, knobFilmstrip_, filmstripFrames, knobSensitivity);
+            knobs_[i] = addWidget<UIFilmstripKnob>(this, p, knobFilmstrip_.get(), filmstripFrames, knobSensitivity);
     }
     for (int i = 0; i < knobCount; ++i)
-        readouts_[i] = addWidget<UIParamLabel>(this, &floatParameter(*client, knobParams[i]), font_, readoutColour,
-                                               readoutTextSize);
-    wetDryReadout_  = addWidget<UIParamLabel>(this, &floatParameter(*client, paramWetDry), font_, readoutColour,
+        readouts_[i] = addWidget<UIParamLabel>(this, &floatParameter(*client, knobParams[i]), font_.get(),
+                                               readoutColour, readoutTextSize);
+    wetDryReadout_  = addWidget<UIParamLabel>(this, &floatParameter(*client, paramWetDry), font_.get(), readoutColour,
                                               readoutTextSize);
     // The switches show their "on" picture while the parameter is true: OFF lit
     // for "Auto-Gain" (manual gain in use) and for "on/off" (processing).
-    autoGainSwitch_ = addWidget<UIImageSwitch>(this, &boolParameter(*client, paramAutoGain), switchOff_, switchOn_);
-    bypassSwitch_   = addWidget<UIImageSwitch>(this, &boolParameter(*client, paramOnOff), switchOff_, switchOn_);
+    autoGainSwitch_ =
+        addWidget<UIImageSwitch>(this, &boolParameter(*client, paramAutoGain), switchOff_.get(), switchOn_.get());
+    bypassSwitch_ =
+        addWidget<UIImageSwitch>(this, &boolParameter(*client, paramOnOff), switchOff_.get(), switchOn_.get());
     mixSlider_      = addWidget<UISlider>(this, &floatParameter(*client, paramWetDry));
     // "Detector Input" true is feed-forward: FF lit, FB grey.
-    fbIndicator_ = addWidget<UIImageSwitch>(this, &boolParameter(*client, paramDetectorInput), fbUnlit_, fbLit_);
-    ffIndicator_ = addWidget<UIImageSwitch>(this, &boolParameter(*client, paramDetectorInput), ffLit_, ffUnlit_);
+    fbIndicator_ =
+        addWidget<UIImageSwitch>(this, &boolParameter(*client, paramDetectorInput), fbUnlit_.get(), fbLit_.get());
+    ffIndicator_ =
+        addWidget<UIImageSwitch>(this, &boolParameter(*client, paramDetectorInput), ffLit_.get(), ffUnlit_.get());
 
     // Show the truth at once: the Gain ring and knob follow "Auto-Gain" from now on.
     {
@@ -144,10 +149,6 @@ MorvaneGUI::~MorvaneGUI()
 {
     closeUI(); // nothing draws with the font or the pictures any more
     autoGain_->removeListener(this);
-    destroyFree(font_);
-    for (OwnedImage* picture : {switchOn_, switchOff_, knobCapsPicture_, knobFilmstrip_, fbLit_, fbUnlit_, ffLit_,
-                                ffUnlit_})
-        destroyFree(picture);
 }
 
 // ---- layout -------------------------------------------------------------------------

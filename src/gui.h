@@ -62,8 +62,8 @@ public:
     /// the window opens; the Gain ring and knob show the current "Auto-Gain" state.
     explicit MorvaneGUI(MorvaneClient* client);
 
-    /// Closes the window if it is open, leaves the "Auto-Gain" listeners, frees
-    /// the font and the pictures; the element tree then frees the widgets.
+    /// Closes the window if it is open and leaves the "Auto-Gain" listeners; the
+    /// font and the pictures go next, then the element tree frees the widgets.
     ~MorvaneGUI() override;
 
     // ---- layout -----------------------------------------------------------------
@@ -110,16 +110,16 @@ private:
     /// serialised, each reading the value inside, so the last one shows the latest value.
     void applyAutoGain();
 
-    MorvaneClient* client_;
-    Font*          font_;
-    OwnedImage*    switchOn_;
-    OwnedImage*    switchOff_;
-    OwnedImage*    knobCapsPicture_;
-    OwnedImage*    knobFilmstrip_;
-    OwnedImage*    fbLit_;
-    OwnedImage*    fbUnlit_;
-    OwnedImage*    ffLit_;
-    OwnedImage*    ffUnlit_;
+    MorvaneClient*    client_;
+    Owned<Font>       font_;
+    Owned<OwnedImage> switchOn_;
+    Owned<OwnedImage> switchOff_;
+    Owned<OwnedImage> knobCapsPicture_;
+    Owned<OwnedImage> knobFilmstrip_;
+    Owned<OwnedImage> fbLit_;
+    Owned<OwnedImage> fbUnlit_;
+    Owned<OwnedImage> ffLit_;
+    Owned<OwnedImage> ffUnlit_;
 
     UIInputOutputDisplay* display_ = nullptr;
     UIKnobTrail*          rings_[knobCount]    = {};

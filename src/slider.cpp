@@ -104,7 +104,7 @@ UISliderHandle::UISliderHandle(UIContext* context, FloatParameter* param)
     : UIBufferedElementRaw(context, flagRaw), param_(param)
 {
     param_->addListener(this);
-    picture_ = loadEmbeddedPicture(resourceSliderHandle);
+    picture_.reset(loadEmbeddedPicture(resourceSliderHandle));
     halfHeight_.store(picture_->height() / 2, std::memory_order_relaxed);
     sensitivity_ = 1.25f;
     clearCrosspoints();
@@ -112,11 +112,7 @@ UISliderHandle::UISliderHandle(UIContext* context, FloatParameter* param)
     setCursorWhenMouseOver(MouseCursor::openHand);
 }
 
-UISliderHandle::~UISliderHandle()
-{
-    param_->removeListener(this);
-    destroyFree(picture_);
-}
+UISliderHandle::~UISliderHandle() { param_->removeListener(this); }
 
 void UISliderHandle::reflow(Box availableSpace)
 {

@@ -14,6 +14,7 @@
 #pragma once
 
 #include "client/params.h"
+#include "framework/core/memory.h"
 #include "framework/graphics/bufferedelement.h"
 #include "framework/graphics/canvas.h"
 #include "framework/graphics/element.h"
@@ -105,12 +106,12 @@ public:
     float oneCrossY() const noexcept { return oneCrossY_; }
 
 private:
-    FloatParameter*  param_;
-    OwnedImage*      picture_;
-    std::atomic<int> centerY_{0};
-    std::atomic<int> halfHeight_{0};
-    std::atomic<int> travel_{0};
-    float            sensitivity_;
-    float            zeroCrossY_; // editor thread only
-    float            oneCrossY_;
+    FloatParameter*   param_;
+    Owned<OwnedImage> picture_;
+    std::atomic<int>  centerY_{0};
+    std::atomic<int>  halfHeight_{0};
+    std::atomic<int>  travel_{0};
+    float             sensitivity_;
+    float             zeroCrossY_; // editor thread only
+    float             oneCrossY_;
 };

@@ -1,12 +1,8 @@
 #include "tube.h"
 
-#include "framework/core/memory.h"
+Tube::Tube() : detector(mallocOwned<PeakDetector<float>>()) {}
 
-#include <cmath>
-
-Tube::Tube() : detector(mallocNew<PeakDetector<float>>()) {}
-
-Tube::~Tube() { destroyFree(detector); }
+Tube::~Tube() = default;
 
 void Tube::setSampleRate(float rate)
 {

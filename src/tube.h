@@ -23,6 +23,7 @@
 //     tube.keep(run);
 #pragma once
 
+#include "framework/core/memory.h"
 #include "taliso/util/arctangent.h"
 #include "taliso/util/envelope.h"
 
@@ -106,13 +107,13 @@ public:
         }
     }
 
-    PeakDetector<float>* detector;  ///< owned; follows 1.5 times the shaped signal
-    float kPos = 4.5f;              ///< steepness above zero
-    float kNeg = 4.1f;              ///< steepness below zero
-    float posDrive = unset;         ///< kPos at envelope 1
-    float negDrive = unset;         ///< kNeg at envelope 1
+    Owned<PeakDetector<float>> detector; ///< follows 1.5 times the shaped signal
+    float kPos     = 4.5f;               ///< steepness above zero
+    float kNeg     = 4.1f;               ///< steepness below zero
+    float posDrive = unset;              ///< kPos at envelope 1
+    float negDrive = unset;              ///< kNeg at envelope 1
     float drive    = unset;
-    float mix      = unset;         ///< share of the shaped signal; not-a-number until setGainFactor
+    float mix      = unset;              ///< share of the shaped signal; not-a-number until setGainFactor
 
 private:
     static constexpr float unset = std::numeric_limits<float>::quiet_NaN();

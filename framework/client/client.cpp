@@ -33,7 +33,7 @@ void Client::initialize()
     for (Parameter* p : params_)
         p->setClientReference(this);
 
-    presetBank_ = mallocNew<PresetBank>(this, buildPresets());
+    presetBank_ = mallocOwned<PresetBank>(this, buildPresets());
 
     maxFramesInProcess_ = maxFramesInProcess();
 
@@ -56,10 +56,10 @@ Client::~Client()
             expected = 1;
             std::this_thread::yield();
         }
-        destroyFree(graphics_);
-        graphics_ = nullptr;
+        // The editor goes before the parameters its widgets listen to.
+        graphics_.reset();
     }
-    destroyFree(presetBank_);
+    presetBank_.reset();
     for (Parameter* p : params_)
         destroyFree(p);
 }
@@ -101,18 +101,18 @@ IGraphics* Client::graphics()
 {
     if (!graphicsRequested_ && info_.hasGUI) {
         graphicsRequested_ = true;
-        graphics_ = createGraphics();
+        graphics_.reset(createGraphics());
         if (graphics_)
             graphicsAvailable_.store(1, std::memory_order_release);
     }
-    return graphics_;
+    return graphics_.get();
 }
 
 IGraphics* Client::graphicsAcquire() noexcept
 {
     std::uint8_t expected = 1;
     if (graphicsAvailable_.compare_exchange_strong(expected, 0, std::memory_order_acquire))
-        return graphics_;
+        return graphics_.get();
     return nullptr;
 }
 

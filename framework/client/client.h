@@ -112,7 +112,7 @@ public:
     /// flag becomes 1.
     IGraphics* graphics();
     /// The editor if it has been made, without making it.
-    IGraphics* graphicsIfCreated() const noexcept { return graphics_; }
+    IGraphics* graphicsIfCreated() const noexcept { return graphics_.get(); }
 
     /// Any thread: takes the editor when it is available (flag 1 -> 0), never waits;
     /// null when there is no editor or another thread holds it.
@@ -132,14 +132,14 @@ private:
     PluginInfo        info_;
     Vec<LegalIO>      legalIOs_;
     Vec<Parameter*>   params_;
-    PresetBank*       presetBank_         = nullptr;
+    Owned<PresetBank> presetBank_;
     int               maxFramesInProcess_ = 0;
     int               maxInputs_          = 0;
     int               maxOutputs_         = 0;
     int               numInputs_          = 0;
     int               numOutputs_         = 0;
     std::atomic<IHostCommand*> hostCommand_; // read by the editor thread while the adapter may replace it
-    IGraphics*        graphics_           = nullptr;
+    Owned<IGraphics>  graphics_;
     bool              graphicsRequested_  = false;
     std::atomic<std::uint8_t> graphicsAvailable_{0};
     Vec<const float*> subInputs_;  // sub-block buffer pointers, sized at initialize()
@@ -147,6 +147,7 @@ private:
 };
 
 /// Makes a client of type C on the C heap and runs its second construction step.
+/// The caller owns it: destroyFree, or an Owned<Client> (the VST adapter holds one).
 template <typename C>
 C* makeClient()
 {

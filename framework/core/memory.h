@@ -4,10 +4,16 @@
 //
 //     auto* detector = mallocNew<PeakDetector<float>>();
 //     destroyFree(detector);
+//
+// An object that owns another holds it as Owned, which calls destroyFree when
+// it goes; mallocOwned makes one (mallocNew, with the same rule on failure).
+//
+//     Owned<PeakDetector<float>> detector = mallocOwned<PeakDetector<float>>();
 #pragma once
 
 #include <cstddef>
 #include <cstdlib>
+#include <memory>
 #include <new>
 #include <type_traits>
 #include <utility>
@@ -47,4 +53,28 @@ void destroyFree(T* object) noexcept
         storage = object;
     object->~T();
     std::free(storage);
+}
+
+/// The deleter of Owned: destroyFree.
+struct DestroyFree
+{
+    template <typename T>
+    void operator()(T* object) const noexcept
+    {
+        static_assert(!std::is_polymorphic_v<T> || std::has_virtual_destructor_v<T>,
+                      "an object owned through a base needs the base's destructor to be virtual");
+        destroyFree(object);
+    }
+};
+
+/// The sole owner of an object made by mallocNew; destroys and frees it with
+/// destroyFree. Through a base the base must have a virtual destructor.
+template <typename T>
+using Owned = std::unique_ptr<T, DestroyFree>;
+
+/// mallocNew into an Owned.
+template <typename T, typename... Args>
+Owned<T> mallocOwned(Args&&... args)
+{
+    return Owned<T>(mallocNew<T>(std::forward<Args>(args)...));
 }

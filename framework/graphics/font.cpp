@@ -130,7 +130,7 @@ struct Font::Impl
     }
 };
 
-Font::Font(const void* ttfBytes, std::size_t size) : impl_(mallocNew<Impl>())
+Font::Font(const void* ttfBytes, std::size_t size) : impl_(mallocOwned<Impl>())
 {
     if (!ttfBytes || size == 0 || size > 0x7fffffff)
         return;
@@ -144,7 +144,7 @@ Font::Font(const void* ttfBytes, std::size_t size) : impl_(mallocNew<Impl>())
     impl_->ok = true;
 }
 
-Font::~Font() { destroyFree(impl_); }
+Font::~Font() = default;
 
 bool Font::valid() const { return impl_->ok; }
 

@@ -16,6 +16,7 @@
 // cache is shared safely by threads drawing with the same font at the same time.
 #pragma once
 
+#include "framework/core/memory.h"
 #include "framework/graphics/image.h"
 
 #include <cstddef>
@@ -57,7 +58,7 @@ public:
 private:
     friend void fillText(ImageRef, Font&, std::string_view, float, float, RGBA, float, float, HorizontalAlignment,
                          VerticalAlignment);
-    Impl* impl_;
+    Owned<Impl> impl_;
 };
 
 /// Draws UTF-8 `text` in `color` (blended by glyph coverage and the colour's

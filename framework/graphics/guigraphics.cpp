@@ -55,7 +55,7 @@ GUIGraphics::GUIGraphics(SizeConstraints sizeConstraints, unsigned flags)
 GUIGraphics::~GUIGraphics()
 {
     closeUI();
-    destroyFree(pool_);
+    pool_.reset();
 }
 
 void* GUIGraphics::openUI(void* parentWindow)
@@ -74,16 +74,15 @@ IWindow* GUIGraphics::openUIIn(const WindowFactory& createWindow)
     setDirtyWhole();
     ensureRawLayer();
     IWindowListener* listener = this;
-    window_ = createWindow(listener, w, h);
-    return window_;
+    window_.reset(createWindow(listener, w, h));
+    return window_.get();
 }
 
 void GUIGraphics::closeUI()
 {
     if (!window_)
         return;
-    destroyFree(window_); // the window's thread, if any, has stopped once this returns
-    window_ = nullptr;
+    window_.reset(); // the window's thread, if any, has stopped once this returns
     ownedContext.stopDragging();
     ownedContext.mouseExitWindow();
 }
@@ -216,8 +215,8 @@ void GUIGraphics::drawWaves(int waveCount)
 {
     const int workers = drawWorkerCount_.load();
     if (workers > 0 && (!pool_ || pool_->workerCount() != workers)) {
-        destroyFree(pool_);
-        pool_ = mallocNew<ThreadPool>(workers);
+        pool_.reset(); // its workers end before the new ones start
+        pool_ = mallocOwned<ThreadPool>(workers);
     }
     for (int w = 0; w < waveCount; ++w) {
         const int first = waveStarts_[w], count = waveStarts_[w + 1] - first;

@@ -33,6 +33,7 @@
 // the workers; marking dirty and reading boxes are safe from any thread.
 #pragma once
 
+#include "framework/core/memory.h"
 #include "framework/core/vec.h"
 #include "framework/graphics/context.h"
 #include "framework/graphics/element.h"
@@ -58,7 +59,7 @@ constexpr SizeConstraints makeSizeConstraintsFixed(int width, int height) { retu
 
 /// Makes the window an editor opens in, for the editor's events and drawing
 /// (`listener`) and its size; null when none could be made. The window is made
-/// by mallocNew: the editor destroys it with destroyFree when it closes.
+/// by mallocNew: the editor owns it from then on and destroys it when it closes.
 using WindowFactory = std::function<IWindow*(IWindowListener* listener, int width, int height)>;
 
 /// Holds the context so that it exists before the UIElement part of the root,
@@ -165,10 +166,10 @@ private:
     SizeConstraints sizeConstraints_;
     std::atomic<int> updateMargin_{20};
     OwnedImage      rawLayer_;
-    IWindow*        window_ = nullptr;
+    Owned<IWindow>  window_;
     X11WindowOptions x11WindowOptions_;
     std::atomic<int> drawWorkerCount_;
-    ThreadPool*     pool_ = nullptr;
+    Owned<ThreadPool> pool_;
 
     // redraw scratch, reused from one redraw to the next
     Vec<Box>      taken_;

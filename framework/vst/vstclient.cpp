@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -28,8 +29,8 @@ constexpr int kDefaultChunkFrames = 512;
 
 // ---- creation and end -------------------------------------------------------------
 
-VSTClient::VSTClient(Client* client, HostCallbackFunction hostCallback)
-    : client_(client), hostCallback_(hostCallback)
+VSTClient::VSTClient(Owned<Client> client, HostCallbackFunction hostCallback)
+    : client_(std::move(client)), hostCallback_(hostCallback)
 {
     const PluginInfo& info = client_->pluginInfo();
 
@@ -78,7 +79,9 @@ VSTClient::VSTClient(Client* client, HostCallbackFunction hostCallback)
 VSTClient::~VSTClient()
 {
     client_->setHostCommand(nullptr);
-    destroyFree(client_);
+    // The client, and with it the editor and its window's thread, goes before
+    // the adapter's own members that thread may still reach.
+    client_.reset();
 }
 
 VSTClient* VSTClient::fromEffect(AEffect* effect) noexcept

@@ -4,7 +4,7 @@
 // Every call from the host runs under the plug-in's floating-point mode and gives
 // the caller back its own.
 //
-//     VSTClient* adapter = mallocNew<VSTClient>(client, hostCallback);
+//     VSTClient* adapter = mallocNew<VSTClient>(std::move(client), hostCallback);
 //     return adapter->effect();          // the host closes it with effClose
 //
 // Resets. Whenever the host changes the sample rate, the block size or the
@@ -30,8 +30,8 @@
 class VSTClient final : public IHostCommand
 {
 public:
-    /// Takes ownership of `client` (made with makeClient); `hostCallback` is not null.
-    VSTClient(Client* client, HostCallbackFunction hostCallback);
+    /// Takes over `client` (made with makeClient); `hostCallback` is not null.
+    VSTClient(Owned<Client> client, HostCallbackFunction hostCallback);
     ~VSTClient() override;
 
     VSTClient(const VSTClient&)            = delete;
@@ -87,7 +87,7 @@ private:
     TimeInfo hostTimeInfo();
 
     AEffect              effect_{};
-    Client*              client_;
+    Owned<Client>        client_;
     HostCallbackFunction hostCallback_;
 
     // control thread: the configuration the host asked for

@@ -20,7 +20,7 @@ AEffect* myVSTEntryPoint(HostCallbackFunction hostCallback)
         return nullptr;
     FPControl fpControl;
     initializeCpuid();
-    ClientClass* client  = makeClient<ClientClass>();
-    VSTClient*   adapter = mallocNew<VSTClient>(client, hostCallback);
+    // The adapter belongs to the host from here on: effClose destroys it.
+    VSTClient* adapter = mallocNew<VSTClient>(Owned<Client>(makeClient<ClientClass>()), hostCallback);
     return adapter->effect();
 }

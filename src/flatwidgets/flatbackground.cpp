@@ -22,16 +22,13 @@ Box clipTo(const Box& r, const Box& area)
 } // namespace
 
 FlatBackgroundGUIBase::FlatBackgroundGUIBase(SizeConstraints sizeConstraints, std::string_view name)
-    : GUIGraphics(sizeConstraints, flagRaw)
+    : GUIGraphics(sizeConstraints, flagRaw), background_(loadEmbeddedPicture(name))
 {
-    background_ = loadEmbeddedPicture(name);
 }
 
 FlatBackgroundGUIBase::~FlatBackgroundGUIBase()
 {
-    closeUI();
-    destroyFree(background_);
-    background_ = nullptr;
+    closeUI(); // nothing draws with the background any more; it goes next
 }
 
 void FlatBackgroundGUIBase::reflow(Box availableSpace)

@@ -47,7 +47,7 @@ public:
     void onDrawRaw(ImageRef rawMap, std::span<const Box> dirtyRects) override;
 
     /// The decoded picture, never null.
-    const OwnedImage* background() const noexcept { return background_; }
+    const OwnedImage* background() const noexcept { return background_.get(); }
     Box sourceArea() const noexcept { return sourceArea_; }
     Box destinationArea() const noexcept { return destinationArea_; }
 
@@ -57,11 +57,11 @@ protected:
     FlatBackgroundGUIBase(SizeConstraints sizeConstraints, std::string_view name);
 
 private:
-    OwnedImage* background_ = nullptr;
-    Box         sourceArea_;
-    Box         destinationArea_;
-    int         offsetX_ = 0; // window pixel + offset = picture pixel
-    int         offsetY_ = 0;
+    Owned<OwnedImage> background_;
+    Box               sourceArea_;
+    Box               destinationArea_;
+    int               offsetX_ = 0; // window pixel + offset = picture pixel
+    int               offsetY_ = 0;
 };
 
 /// The name of an embedded resource, usable as a template argument.

@@ -28,24 +28,14 @@ constexpr float kSilentMagnitude = 0.0001f;
 MorvaneClient::MorvaneClient()
 {
     for (int c = 0; c < numChannels; ++c) {
-        compressors_.pushBack(mallocNew<MorvaneCompressor<float>>());
-        inputLevelDetectors_.pushBack(mallocNew<PeakDetector<float>>());
-        autoGainDetectors_.pushBack(mallocNew<PeakDetector<float>>());
-        driveStages_.pushBack(mallocNew<Tube>());
+        compressors_[c]         = mallocOwned<MorvaneCompressor<float>>();
+        inputLevelDetectors_[c] = mallocOwned<PeakDetector<float>>();
+        autoGainDetectors_[c]   = mallocOwned<PeakDetector<float>>();
+        driveStages_[c]         = mallocOwned<Tube>();
     }
 }
 
-MorvaneClient::~MorvaneClient()
-{
-    for (MorvaneCompressor<float>* compressor : compressors_)
-        destroyFree(compressor);
-    for (PeakDetector<float>* detector : inputLevelDetectors_)
-        destroyFree(detector);
-    for (PeakDetector<float>* detector : autoGainDetectors_)
-        destroyFree(detector);
-    for (Tube* stage : driveStages_)
-        destroyFree(stage);
-}
+MorvaneClient::~MorvaneClient() = default;
 
 PluginInfo MorvaneClient::buildPluginInfo() const
 {
@@ -108,7 +98,7 @@ void MorvaneClient::reset(double sampleRate, int, int numInputs, int numOutputs)
         autoGainDetectors_[c]->setEnvelope(1000.0f, 1000.0f);
         driveStages_[c]->setSampleRate(rate);
     }
-    compressors_[0]->linkStereo(compressors_[1]);
+    compressors_[0]->linkStereo(compressors_[1].get());
 
     // A channel the new layout no longer processes would hold its detector
     // where the last block left it, and its linked partner would go on
@@ -282,7 +272,9 @@ void MorvaneClient::runFeedForward(const float* const* in, float** out, int fram
             runs.hearInput(c, i);
             driven_[c][i] = runs.shaped(c, i);
         });
-    MorvaneCompressor<float>* const* compressors = &compressors_[0];
+    MorvaneCompressor<float>* compressors[N];
+    for (int c = 0; c < N; ++c)
+        compressors[c] = compressors_[c].get();
     if (N == 2 && MorvaneCompressor<float>::canShareDetectorRun(compressors, N)) {
         // Both detector paths side by side in the lanes of one vector: their
         // states stay in registers, and each step serves both channels.
@@ -353,9 +345,9 @@ void MorvaneClient::handOverMeterLevel()
     if (!editor)
         return;
     float sum = 0.0f;
-    for (PeakDetector<float>* detector : inputLevelDetectors_)
+    for (const Owned<PeakDetector<float>>& detector : inputLevelDetectors_)
         sum = sum + detector->getEnvelope();
-    const float level = sum / static_cast<float>(inputLevelDetectors_.length());
+    const float level = sum / static_cast<float>(numChannels);
     sendMeterLevel(*editor, level);
     graphicsRelease();
 }

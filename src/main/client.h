@@ -33,7 +33,6 @@ class MorvaneClient : public Client
 public:
     /// Makes both channels' objects; the first reset configures them.
     MorvaneClient();
-    /// Destroys every per-channel object, then the lists.
     ~MorvaneClient() override;
 
     PluginInfo      buildPluginInfo() const override;
@@ -80,11 +79,11 @@ private:
     void runFeedback(const float* const* inputs, float** outputs, int frames, const Blend& blend);
     void handOverMeterLevel();
 
-    // One entry per channel, made in the constructor, never added or removed.
-    Vec<MorvaneCompressor<float>*> compressors_;
-    Vec<PeakDetector<float>*>      inputLevelDetectors_;
-    Vec<PeakDetector<float>*>      autoGainDetectors_;
-    Vec<Tube*>                     driveStages_;
+    // One entry per channel, made in the constructor, never replaced.
+    Owned<MorvaneCompressor<float>> compressors_[numChannels];
+    Owned<PeakDetector<float>>      inputLevelDetectors_[numChannels];
+    Owned<PeakDetector<float>>      autoGainDetectors_[numChannels];
+    Owned<Tube>                     driveStages_[numChannels];
 
     // Scratch of one sub-block: the drive stages' output (feedback: channel
     // 1's only), the detectors' envelopes and the gains (feed-forward), and

@@ -38,10 +38,10 @@ public:
     using Compressor<T>::knee;
     using Compressor<T>::sampleRate;
 
-    static constexpr int detectorOrder = 4;
+    static constexpr int detectorOrder    = 4;
+    static constexpr int detectorSections = ButterworthHPNthOrder<T>::sectionsFor(detectorOrder);
 
-    MorvaneCompressor() : detectorHighpass(mallocNew<ButterworthHPNthOrder<T>>(detectorOrder)) {}
-    ~MorvaneCompressor() override { destroyFree(detectorHighpass); }
+    MorvaneCompressor() : detectorHighpass(mallocOwned<ButterworthHPNthOrder<T>>(detectorOrder)) {}
 
     T    getNextSample(T x) override;
     /// The high-pass first (nothing at an unchanged rate, so its state
@@ -57,14 +57,14 @@ public:
     template <class V>
     struct DetectorRunOf
     {
-        ButterworthRun<T, detectorOrder / 2, V>         highpass;
+        ButterworthRun<T, detectorSections, V>          highpass;
         typename EnvelopeDetector<T>::template RunOf<V> follower;
 
         /// What getNextSample does to the detector with x; returns the new envelope.
         [[gnu::always_inline]] V hear(V x) { return follower.feed(lanes::abs(highpass.step(x))); }
     };
     using DetectorRun = DetectorRunOf<T>;
-    DetectorRun detectorRun() const { return {ButterworthRun<T, detectorOrder / 2>(*detectorHighpass), detector->run()}; }
+    DetectorRun detectorRun() const { return {ButterworthRun<T, detectorSections>(*detectorHighpass), detector->run()}; }
     /// Takes over the high-pass states and the envelope a run reached.
     void keep(const DetectorRun& r)
     {
@@ -89,12 +89,12 @@ public:
         const ButterworthHPNthOrder<T>* highpasses[sizeof(V) / sizeof(T)];
         DetectorRunOf<V> r{};
         for (int c = 0; c < count; ++c) {
-            highpasses[c]             = compressors[c]->detectorHighpass;
+            highpasses[c]             = compressors[c]->detectorHighpass.get();
             r.follower.envelope[c]    = compressors[c]->detector->envelope;
             r.follower.attackCoef[c]  = compressors[c]->detector->attackCoef;
             r.follower.releaseCoef[c] = compressors[c]->detector->releaseCoef;
         }
-        r.highpass = ButterworthRun<T, detectorOrder / 2, V>(highpasses, count);
+        r.highpass = ButterworthRun<T, detectorSections, V>(highpasses, count);
         return r;
     }
     /// Takes over lane c's high-pass states and envelope for compressor c.
@@ -154,7 +154,7 @@ public:
         bool                enteredKnee = false;
     };
 
-    ButterworthHPNthOrder<T>* detectorHighpass; ///< owned
+    Owned<ButterworthHPNthOrder<T>> detectorHighpass;
     bool feedForward = true;
     T    lastCutoff  = std::numeric_limits<T>::quiet_NaN();
 };

@@ -162,7 +162,7 @@ TEST(Compressor, LinkedLevelIsTheMeanOfBothEnvelopes)
         instant(left);
         instant(right);
         left.linkStereo(&right);
-        EXPECT_EQ(right.linkedDetector, left.detector) << "one call links both sides";
+        EXPECT_EQ(right.linkedDetector, left.detector.get()) << "one call links both sides";
         right.getNextSample(r.partner);
         const float y = left.getNextSample(r.own);
         EXPECT_NEAR(left.detectedLevel(), r.levelDb, 1e-4);

@@ -575,4 +575,18 @@ TEST(ButterworthRun, LanesStepAsTheirCascadesDo)
     }
 }
 
+// A run copies exactly its number of sections: a cascade with fewer would be
+// read past its end, one with more would have its last sections skipped.
+TEST(ButterworthRun, StopsOnACascadeWithAnotherNumberOfSections)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const int order : {0, 2, 6}) {
+        SCOPED_TRACE(testing::Message() << "order " << order);
+        const ButterworthHPNthOrder<float> other(order), right(4);
+        EXPECT_DEATH((ButterworthRun<float, 2>(other)), "Sections");
+        const ButterworthHPNthOrder<float>* pair[] = {&right, &other};
+        EXPECT_DEATH((ButterworthRun<float, 2, lanes::F4>(pair, 2)), "Sections");
+    }
+}
+
 } // namespace

@@ -19,8 +19,7 @@ class DynamicsProcessor : public AudioEffect<T>
 public:
     using AudioEffect<T>::sampleRate;
 
-    DynamicsProcessor() : detector(mallocNew<PeakDetector<T>>()) {}
-    ~DynamicsProcessor() override { destroyFree(detector); }
+    DynamicsProcessor() : detector(mallocOwned<PeakDetector<T>>()) {}
     DynamicsProcessor(const DynamicsProcessor&)            = delete;
     DynamicsProcessor& operator=(const DynamicsProcessor&) = delete;
 
@@ -46,13 +45,13 @@ public:
     /// Each side hears the other's detector from now on.
     virtual void linkStereo(DynamicsProcessor* other)
     {
-        linkedDetector        = other->detector;
-        other->linkedDetector = detector;
+        linkedDetector        = other->detector.get();
+        other->linkedDetector = detector.get();
     }
 
     static constexpr T nan = std::numeric_limits<T>::quiet_NaN();
 
-    PeakDetector<T>* detector;                 ///< owned
+    Owned<PeakDetector<T>> detector;
     PeakDetector<T>* linkedDetector = nullptr; ///< the partner's, not owned
     T threshold = nan;                         ///< dB
     T ratio     = nan;                         ///< input dB per output dB above the threshold

@@ -7,7 +7,7 @@
 //     float g = shape.gain(level);                       // 10^(gainDb / 20)
 //
 //     const GainCurve<float> curve = makeGainCurve(-20, 4, 6, false, linked);
-//     bool insideKnee = curve.gains(envelopes, partnerEnvelope, gains, n);
+//     bool insideKnee = calcGains(curve, envelopes, partnerEnvelope, gains, n);
 //
 // Gain curve, level L in dB, threshold T, slope s = 1 - 1/ratio (1 with an
 // infinite ratio), all in T's precision, one rounding per operation:
@@ -17,15 +17,17 @@
 //
 // Inside a knee of width k > 0 (lo < L < hi, lo = T - k/2, hi = k/2 + T)
 // the slope is the two-point Lagrange ramp through (lo, 0) and (top, s),
-// top = hi limited to [-96, 0], formed term by term as lagrpol does.
+// top = hi limited to [-96, 0], formed term by term as lagrpol does. The
+// floor of -96 dB is floorDb; the power's fast domain ends at its exponent
+// (taliso/util/decibelsteps.h), which the compiler checks.
 //
 // makeGainCurve also caches the unity bound: every level input (the
 // envelope, or a linked pair's float sum) whose bits, read as unsigned, are
 // below unityBelow has a gain of exactly 1 and lies outside the knee. The
 // level never decreases as its input grows, so the bound comes from a binary
 // search over floats; it is taken below min(T, lo) and only when the slope
-// is not negative (there (T - L) * s is never negative). gains() skips the
-// logarithm and the power below it.
+// is not negative (there (T - L) * s is never negative). calcGains and the
+// feedback run skip the logarithm and the power below it.
 #pragma once
 
 #include "taliso/util/decibels.h"
@@ -51,6 +53,8 @@ T powerOfTen(T exponent)
 template <typename T>
 struct GainCurve
 {
+    static constexpr T floorDb = T(decibelsteps::gainFloorDb); ///< no gain in dB lies below it
+
     T    threshold = 0;
     T    slope     = 0;
     T    kneeLo    = 0;  ///< the knee's lower end, lo
@@ -72,7 +76,7 @@ struct GainCurve
             c.kneeLo  = threshold_ - h;
             c.kneeHi  = h + threshold_;
             T top     = c.kneeHi < 0 ? c.kneeHi : T(0);
-            c.kneeTop = top > -96 ? top : T(-96);
+            c.kneeTop = top > floorDb ? top : floorDb;
         }
         return c;
     }
@@ -105,7 +109,7 @@ struct GainCurve
     template <class V>
     [[gnu::always_inline]] V gainDb(V level) const
     {
-        const V zero = lanes::splat<V>(T(0)), floor = lanes::splat<V>(T(-96));
+        const V zero = lanes::splat<V>(T(0)), floor = lanes::splat<V>(floorDb);
         V s = lanes::splat<V>(slope);
         if (hasKnee)
             s = lanes::select(insideKnee(level), kneeSlope(level), s);

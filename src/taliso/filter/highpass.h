@@ -22,6 +22,7 @@
 #include "taliso/filter/biquad.h"
 #include "taliso/filter/lowpass.h"
 
+#include <cassert>
 #include <cmath>
 #include <type_traits>
 
@@ -79,7 +80,7 @@ class ButterworthHPNthOrder : public AudioEffect<T>
 public:
     using AudioEffect<T>::sampleRate;
 
-    /// order / 2 sections; an odd order adds no first-order section.
+    /// sectionsFor(order) sections.
     explicit ButterworthHPNthOrder(int order);
     ~ButterworthHPNthOrder() override;
     ButterworthHPNthOrder(const ButterworthHPNthOrder&)            = delete;
@@ -94,6 +95,10 @@ public:
     /// Sets the cutoff and the Butterworth quality factors of every section;
     /// nothing if f equals the stored frequency.
     virtual void setFrequency(T f);
+
+    /// How many sections a cascade of this order has: order / 2 (an odd order
+    /// adds no first-order section), none below order 2.
+    static constexpr int sectionsFor(int order) { return order >= 2 ? order / 2 : 0; }
 
     Vec<HighpassO2<T>*> sections;
     int order;
@@ -116,11 +121,10 @@ private:
 
 template <typename T>
 ButterworthHPNthOrder<T>::ButterworthHPNthOrder(int order_)
-    : sections(order_ >= 2 ? order_ / 2 : 0), order(order_)
+    : sections(sectionsFor(order_)), order(order_)
 {
-    if (order >= 2)
-        for (HighpassO2<T>*& section : sections)
-            section = mallocNew<HighpassO2<T>>();
+    for (HighpassO2<T>*& section : sections)
+        section = mallocNew<HighpassO2<T>>();
 }
 
 template <typename T>
@@ -207,11 +211,12 @@ class ButterworthRun
 public:
     /// A run that passes everything through; a real one replaces it.
     ButterworthRun() = default;
-    /// The cascade must have exactly `Sections` sections.
+    /// The cascade must have exactly `Sections` sections (asserted, once per run).
     explicit ButterworthRun(const ButterworthHPNthOrder<T>& hp)
         requires oneLane
         : passThrough(hp.passThrough)
     {
+        assert(hp.sections.length() == Sections);
         for (int s = 0; s < Sections; ++s) {
             const HighpassO2<T>& section = *hp.sections[s];
             k[s]    = section.coefficients();
@@ -222,11 +227,15 @@ public:
         }
     }
     /// Cascade l in lane l for l < count (every one with exactly `Sections`
-    /// sections and the first one's passThrough); the other lanes idle at 0.
+    /// sections, asserted, and the first one's passThrough); the other lanes
+    /// idle at 0.
     ButterworthRun(const ButterworthHPNthOrder<T>* const* hps, int count)
         requires(!oneLane)
         : passThrough(hps[0]->passThrough)
     {
+        assert(count >= 1 && count <= static_cast<int>(sizeof(V) / sizeof(T)));
+        for (int l = 0; l < count; ++l)
+            assert(hps[l]->sections.length() == Sections);
         for (int s = 0; s < Sections; ++s) {
             k[s]  = typename BiQuad<T>::template CoefficientsOf<V>{};
             w1[s] = w2[s] = last[s] = V{};

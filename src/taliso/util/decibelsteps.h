@@ -30,6 +30,7 @@
 #include "taliso/util/lanes.h"
 
 #include <array>
+#include <bit>
 #include <cstdint>
 
 namespace decibelsteps {
@@ -216,12 +217,22 @@ template <class L>
     return leading + (p + kd * indb::ln2Low);
 }
 
+/// The gain curve's floor in dB: no gain it gives lies below it.
+constexpr float gainFloorDb = -96.0f;
+
+/// The bits of the lowest exponent in the power's domain: the floor over 20,
+/// rounded to float as the curve divides. Rounding is monotonic, so every
+/// gain from the floor up has its exponent between this one and -0.
+constexpr std::uint32_t powerDomainEnd = std::bit_cast<std::uint32_t>(gainFloorDb / 20.0f);
+static_assert(powerDomainEnd == std::bit_cast<std::uint32_t>(-4.8f) && powerDomainEnd == 0xc099999au,
+              "the power's domain ends at -4.8, where its exhaustive check ends");
+
 /// Whether float bits are an exponent of the gain curve: +0, or from -0 down
 /// to -4.8 (negative denormals included).
 template <class L>
 [[gnu::always_inline]] inline typename L::MF powerInDomain(typename L::U bits)
 {
-    return (bits == 0u) | ((bits >= 0x80000000u) & (bits <= 0xc099999au));
+    return (bits == 0u) | ((bits >= 0x80000000u) & (bits <= powerDomainEnd));
 }
 
 /// 10^x for x in the power's domain, given steps, x 64 / log10(2) to within

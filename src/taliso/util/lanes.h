@@ -84,6 +84,11 @@ struct Lanes8
 template <class T>
 constexpr bool isScalar = std::is_arithmetic_v<T>;
 
+/// A plain value, or a vector of four or eight floats: what the bit-level
+/// helpers below take (they read a vector's lanes as 32-bit floats).
+template <class V>
+concept ScalarOrFloatLanes = isScalar<V> || std::is_same_v<V, F4> || std::is_same_v<V, F8>;
+
 /// Every lane set to x.
 template <class V, class S>
 [[gnu::always_inline]] inline V splat(S x)
@@ -168,25 +173,25 @@ template <class M>
 }
 
 /// Whether x is finite, lane by lane (float lanes: exponent bits not all ones).
-template <class V>
+template <ScalarOrFloatLanes V>
 [[gnu::always_inline]] inline auto isFinite(V x)
 {
     if constexpr (isScalar<V>) {
         return static_cast<bool>(std::isfinite(x));
     } else {
-        using U = std::conditional_t<sizeof(V) == sizeof(U4), U4, U8>;
+        using U = std::conditional_t<std::is_same_v<V, F4>, U4, U8>;
         return (cast<U>(x) & 0x7f800000u) != 0x7f800000u;
     }
 }
 
 /// |x|, lane by lane (float lanes: the sign bit cleared, as std::abs does).
-template <class V>
+template <ScalarOrFloatLanes V>
 [[gnu::always_inline]] inline V abs(V x)
 {
     if constexpr (isScalar<V>) {
         return std::abs(x);
     } else {
-        using U = std::conditional_t<sizeof(V) == sizeof(U4), U4, U8>;
+        using U = std::conditional_t<std::is_same_v<V, F4>, U4, U8>;
         return cast<V>(cast<U>(x) & 0x7fffffffu);
     }
 }

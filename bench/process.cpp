@@ -69,7 +69,7 @@ BENCHMARK(BM_ProcessDefaults);
 void BM_ProcessFeedForwardCompressing(benchmark::State& state)
 {
     processSubBlocks(state, {{paramDetectorInput, 1.0}, {paramDetectorHighpass, 80.0 / 150.0},
-                             {paramThreshold, 0.375}, {paramRatio, 7.0 / 19.0}, {paramAutoGain, 1.0}});
+                             {paramThreshold, 0.375}, {paramRatio, 7.0 / 19.0}, {paramManualMakeup, 1.0}});
 }
 BENCHMARK(BM_ProcessFeedForwardCompressing);
 
@@ -86,7 +86,7 @@ BENCHMARK(BM_ProcessFeedbackCompressing);
 /// -30 dB threshold, 10:1.
 void BM_ProcessFeedbackAutoMakeup(benchmark::State& state)
 {
-    processSubBlocks(state, {{paramDetectorInput, 0.0}, {paramAutoGain, 0.0}, {paramThreshold, 0.375},
+    processSubBlocks(state, {{paramDetectorInput, 0.0}, {paramManualMakeup, 0.0}, {paramThreshold, 0.375},
                              {paramRatio, 9.0 / 19.0}});
 }
 BENCHMARK(BM_ProcessFeedbackAutoMakeup);
@@ -96,7 +96,7 @@ BENCHMARK(BM_ProcessFeedbackAutoMakeup);
 void BM_ProcessFullChain(benchmark::State& state)
 {
     processSubBlocks(state, {{paramDetectorInput, 1.0}, {paramDetectorHighpass, 1.0}, {paramDrive, 0.5},
-                             {paramAutoGain, 1.0}, {paramGain, 0.25}, {paramWetDry, 0.5}});
+                             {paramManualMakeup, 1.0}, {paramGain, 0.25}, {paramWetDry, 0.5}});
 }
 BENCHMARK(BM_ProcessFullChain);
 

@@ -90,7 +90,7 @@ W* addWidget(UIElement* root, Args&&... args)
 MorvaneGUI::MorvaneGUI(MorvaneClient* client)
     : FlatBackgroundGUI(makeSizeConstraintsFixed(designWidth, designHeight)), client_(client)
 {
-    autoGain_ = &boolParameter(*client, paramAutoGain);
+    autoGain_ = &boolParameter(*client, paramManualMakeup);
     autoGain_->addListener(this);
 
     setUpdateMargin(0);
@@ -125,7 +125,7 @@ MorvaneGUI::MorvaneGUI(MorvaneClient* client)
                                               readoutTextSize);
     // The switches show their "on" picture while the parameter is true: OFF lit
     // for "Auto-Gain" (manual gain in use) and for "on/off" (processing).
-    autoGainSwitch_ = addWidget<UIImageSwitch>(this, &boolParameter(*client, paramAutoGain), switchOff_, switchOn_);
+    autoGainSwitch_ = addWidget<UIImageSwitch>(this, &boolParameter(*client, paramManualMakeup), switchOff_, switchOn_);
     bypassSwitch_   = addWidget<UIImageSwitch>(this, &boolParameter(*client, paramOnOff), switchOff_, switchOn_);
     mixSlider_      = addWidget<UISlider>(this, &floatParameter(*client, paramWetDry));
     // "Detector Input" true is feed-forward: FF lit, FB grey.

@@ -120,7 +120,7 @@ void apply(MorvaneClient& client, const Settings& s)
     set(client, paramDetectorInput, s.feedForward);
     set(client, paramDrive, s.drive);
     set(client, paramWetDry, s.wetDry);
-    set(client, paramAutoGain, s.manualMakeup);
+    set(client, paramManualMakeup, s.manualMakeup);
     set(client, paramOnOff, s.processing);
 }
 
@@ -139,7 +139,7 @@ void automate(MorvaneClient& client, int block)
     set(client, paramDetectorInput, block % 4 < 2);
     set(client, paramDrive, 2.5 * (block % 5));
     set(client, paramWetDry, 25.0 * (block % 5));
-    set(client, paramAutoGain, block % 6 < 3);
+    set(client, paramManualMakeup, block % 6 < 3);
     set(client, paramOnOff, block % 11 != 5);
 }
 
@@ -220,7 +220,7 @@ public:
             drive[c].setGainFactor(floatParam(client, paramDrive));
         }
         const int  n            = std::min(layout_.inputs, layout_.outputs);
-        const bool manualMakeup = boolParam(client, paramAutoGain);
+        const bool manualMakeup = boolParam(client, paramManualMakeup);
         const bool processing   = boolParam(client, paramOnOff);
         const float mix = static_cast<float>(wetDry) / 100.0f;
         const float dry = 1.0f - mix;

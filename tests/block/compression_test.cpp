@@ -73,7 +73,7 @@ void plainCompressor(const HostedMorvane& p, const Curve& c, bool feedForward)
     p.set(paramRatio, c.ratio);
     p.set(paramKnee, c.knee);
     p.set(paramDetectorInput, feedForward);
-    p.set(paramAutoGain, 1.0);
+    p.set(paramManualMakeup, 1.0);
     p.set(paramGain, 0.0);
 }
 

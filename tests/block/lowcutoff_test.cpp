@@ -64,7 +64,7 @@ struct QuietSetting
     explicit QuietSetting(double rate, bool feedForward)
         : plugin({.inputs = 1, .outputs = 1, .sampleRate = rate, .blockSize = 512})
     {
-        plugin.set(paramAutoGain, 1);
+        plugin.set(paramManualMakeup, 1);
         plugin.set(paramGain, 0);
         plugin.set(paramDetectorInput, feedForward ? 1 : 0);
     }

@@ -327,7 +327,7 @@ TEST(RealTime, ProcessingNeitherAllocatesNorLocks)
     } const cases[] = {
         {paramOnOff, 1.0, 2, 2, "defaults"},
         {paramDetectorInput, 1.0, 2, 2, "feed-forward detection"},
-        {paramAutoGain, 1.0, 2, 2, "manual makeup"},
+        {paramManualMakeup, 1.0, 2, 2, "manual makeup"},
         {paramDrive, 10.0, 2, 2, "full drive"},
         {paramDetectorHighpass, 150.0, 2, 2, "detector high-pass at 150 Hz"},
         {paramWetDry, 40.0, 2, 2, "40 % wet"},
@@ -402,7 +402,7 @@ TEST(RealTime, TheClientsBlockPathsNeitherAllocateNorLock)
         client->setParameterFromHost(paramDetectorInput, c.feedForward);
         client->setParameterFromHost(paramThreshold, c.threshold);
         client->setParameterFromHost(paramRatio, c.ratio);
-        client->setParameterFromHost(paramAutoGain, c.manualMakeup);
+        client->setParameterFromHost(paramManualMakeup, c.manualMakeup);
         client->setParameterFromHost(paramDrive, c.drive);
         client->setParameterFromHost(paramWetDry, c.wetDry);
         client->resetFromHost(48000.0, 512, 2, 2);

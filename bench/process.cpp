@@ -19,10 +19,11 @@ namespace {
 constexpr int    kFrames = 512;
 constexpr double kRate   = 48000.0;
 
+/// A parameter and its value in its own unit (a switch: 0 or 1).
 struct Setting
 {
     int    param;
-    double normalized;
+    double value;
 };
 
 /// Runs processAudio on a loud, level-changing stereo signal with `settings` applied.
@@ -31,7 +32,7 @@ void processSubBlocks(benchmark::State& state, std::initializer_list<Setting> se
     FPControl      fpMode;
     MorvaneClient* client = makeClient<MorvaneClient>();
     for (const Setting& s : settings)
-        client->setParameterFromHost(s.param, s.normalized);
+        client->setParameterFromHost(s.param, paramToNormalized(s.param, s.value));
     client->resetFromHost(kRate, kFrames, 2, 2);
 
     // 64 sub-blocks of material: a tone and its octave, swinging between -30 and -3 dBFS.
@@ -68,8 +69,8 @@ BENCHMARK(BM_ProcessDefaults);
 /// -30 dB threshold, 8:1, manual makeup.
 void BM_ProcessFeedForwardCompressing(benchmark::State& state)
 {
-    processSubBlocks(state, {{paramDetectorInput, 1.0}, {paramDetectorHighpass, 80.0 / 150.0},
-                             {paramThreshold, 0.375}, {paramRatio, 7.0 / 19.0}, {paramAutoGain, 1.0}});
+    processSubBlocks(state, {{paramDetectorInput, 1.0}, {paramDetectorHighpass, 80.0}, {paramThreshold, -30.0},
+                             {paramRatio, 8.0}, {paramManualMakeup, 1.0}});
 }
 BENCHMARK(BM_ProcessFeedForwardCompressing);
 
@@ -77,8 +78,7 @@ BENCHMARK(BM_ProcessFeedForwardCompressing);
 /// threshold, 8:1, automatic makeup.
 void BM_ProcessFeedbackCompressing(benchmark::State& state)
 {
-    processSubBlocks(state, {{paramDetectorHighpass, 80.0 / 150.0}, {paramThreshold, 0.375},
-                             {paramRatio, 7.0 / 19.0}});
+    processSubBlocks(state, {{paramDetectorHighpass, 80.0}, {paramThreshold, -30.0}, {paramRatio, 8.0}});
 }
 BENCHMARK(BM_ProcessFeedbackCompressing);
 
@@ -86,8 +86,8 @@ BENCHMARK(BM_ProcessFeedbackCompressing);
 /// -30 dB threshold, 10:1.
 void BM_ProcessFeedbackAutoMakeup(benchmark::State& state)
 {
-    processSubBlocks(state, {{paramDetectorInput, 0.0}, {paramAutoGain, 0.0}, {paramThreshold, 0.375},
-                             {paramRatio, 9.0 / 19.0}});
+    processSubBlocks(state, {{paramDetectorInput, 0.0}, {paramManualMakeup, 0.0}, {paramThreshold, -30.0},
+                             {paramRatio, 10.0}});
 }
 BENCHMARK(BM_ProcessFeedbackAutoMakeup);
 
@@ -95,8 +95,8 @@ BENCHMARK(BM_ProcessFeedbackAutoMakeup);
 /// drive 5, manual makeup, 50 % wet.
 void BM_ProcessFullChain(benchmark::State& state)
 {
-    processSubBlocks(state, {{paramDetectorInput, 1.0}, {paramDetectorHighpass, 1.0}, {paramDrive, 0.5},
-                             {paramAutoGain, 1.0}, {paramGain, 0.25}, {paramWetDry, 0.5}});
+    processSubBlocks(state, {{paramDetectorInput, 1.0}, {paramDetectorHighpass, 150.0}, {paramDrive, 5.0},
+                             {paramManualMakeup, 1.0}, {paramGain, 6.0}, {paramWetDry, 50.0}});
 }
 BENCHMARK(BM_ProcessFullChain);
 

@@ -90,7 +90,7 @@ W* addWidget(UIElement* root, Args&&... args)
 MorvaneGUI::MorvaneGUI(MorvaneClient* client)
     : FlatBackgroundGUI(makeSizeConstraintsFixed(designWidth, designHeight)), client_(client)
 {
-    autoGain_ = &boolParameter(*client, paramAutoGain);
+    autoGain_ = &boolParameter(*client, paramManualMakeup);
     autoGain_->addListener(this);
 
     setUpdateMargin(0);
@@ -127,7 +127,7 @@ MorvaneGUI::MorvaneGUI(MorvaneClient* client)
     // The switches show their "on" picture while the parameter is true: OFF lit
     // for "Auto-Gain" (manual gain in use) and for "on/off" (processing).
     autoGainSwitch_ =
-        addWidget<UIImageSwitch>(this, &boolParameter(*client, paramAutoGain), switchOff_.get(), switchOn_.get());
+        addWidget<UIImageSwitch>(this, &boolParameter(*client, paramManualMakeup), switchOff_.get(), switchOn_.get());
     bypassSwitch_ =
         addWidget<UIImageSwitch>(this, &boolParameter(*client, paramOnOff), switchOff_.get(), switchOn_.get());
     mixSlider_      = addWidget<UISlider>(this, &floatParameter(*client, paramWetDry));

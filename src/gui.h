@@ -133,7 +133,7 @@ private:
     UIBitmap*             knobCaps_       = nullptr;
     UISlider*             mixSlider_      = nullptr;
     UIGainKnob*           gainKnob_       = nullptr;
-    BoolParameter*        autoGain_;
+    BoolParameter*        autoGain_; ///< "Auto-Gain": true while the Gain knob sets the makeup
 
     // "Auto-Gain" may be changed on another thread while the constructor still
     // creates the widgets: the handler does nothing until they exist (ready_),

@@ -124,8 +124,10 @@ void UIInputOutputDisplay::calcKneePoints()
 {
     const double t = thresholdParam_->valueAtomic();
     const double k = kneeParam_->valueAtomic();
-    const float  lo = static_cast<float>(std::max(-48.0, t - k));
-    const float  hi = static_cast<float>(std::min(0.0, t + k));
+    // The knee stays on the scale the background labels, whatever range Threshold has.
+    const double scaleLow = dbTable_[0].decibels, scaleHigh = dbTable_[5].decibels;
+    const float  lo = static_cast<float>(std::max(scaleLow, t - k));
+    const float  hi = static_cast<float>(std::min(scaleHigh, t + k));
     const BoxSize box = size();
     const int     pad = padding();
     const int     w = box.width(), h = box.height();

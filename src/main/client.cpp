@@ -68,18 +68,12 @@ Vec<LegalIO> MorvaneClient::buildLegalIO() const
 Vec<Parameter*> MorvaneClient::buildParameters()
 {
     Vec<Parameter*> p;
-    p.pushBack(mallocNew<LinearFloatParameter>(paramThreshold, "Threshold", "dB", -48.0f, 0.0f, -6.0f));
-    p.pushBack(mallocNew<LinearFloatParameter>(paramAttack, "Attack", "ms", 0.001f, 300.0f, 20.0f));
-    p.pushBack(mallocNew<LinearFloatParameter>(paramRelease, "Release", "ms", 20.0f, 5000.0f, 1000.0f));
-    p.pushBack(mallocNew<LinearFloatParameter>(paramRatio, "Ratio", "", 1.0f, 20.0f, 4.0f));
-    p.pushBack(mallocNew<LinearFloatParameter>(paramKnee, "Knee", "dB", 0.0f, 6.0f, 3.0f));
-    p.pushBack(mallocNew<LinearFloatParameter>(paramGain, "Gain", "dB", 0.0f, 24.0f, 0.0f));
-    p.pushBack(mallocNew<LinearFloatParameter>(paramDetectorHighpass, "Detector Highpass", "Hz", 0.0f, 150.0f, 0.0f));
-    p.pushBack(mallocNew<BoolParameter>(paramDetectorInput, "Detector Input", false));
-    p.pushBack(mallocNew<LinearFloatParameter>(paramDrive, "Drive", "", 0.0f, 10.0f, 0.0f));
-    p.pushBack(mallocNew<LinearFloatParameter>(paramWetDry, "Wet/Dry", "%", 0.0f, 100.0f, 100.0f));
-    p.pushBack(mallocNew<BoolParameter>(paramAutoGain, "Auto-Gain", false));
-    p.pushBack(mallocNew<BoolParameter>(paramOnOff, "on/off", true));
+    for (const ParamRow& r : paramTable) {
+        if (r.kind == ParamKind::floating)
+            p.pushBack(mallocNew<LinearFloatParameter>(r.index, r.name, r.label, r.min, r.max, r.defaultValue));
+        else
+            p.pushBack(mallocNew<BoolParameter>(r.index, r.name, r.defaultValue != 0.0f));
+    }
     assert(hasParamKinds(p));
     return p;
 }
@@ -136,7 +130,7 @@ void MorvaneClient::processAudio(const float* const* inputs, float** outputs, in
     const float detectorCutoff = floatValue(*this, paramDetectorHighpass);
     const bool  feedForward    = boolParameter(*this, paramDetectorInput).valueAtomic();
     const double wetDry        = floatParameter(*this, paramWetDry).valueAtomic();
-    const bool  manualMakeup   = boolParameter(*this, paramAutoGain).valueAtomic();
+    const bool  manualMakeup   = boolParameter(*this, paramManualMakeup).valueAtomic();
     const bool  processing     = boolParameter(*this, paramOnOff).valueAtomic();
 
     // 2. Both channels follow the settings, whether they run or not.

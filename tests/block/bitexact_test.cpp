@@ -93,19 +93,10 @@ struct Layout
 constexpr Layout kLayouts[]    = {{1, 1}, {1, 2}, {2, 1}, {2, 2}};
 constexpr int    kHostBlocks[] = {1, 7, 512, 513, 4096};
 
-struct Range
-{
-    double min, max;
-};
-constexpr Range kRanges[numMorvaneParams] = {
-    {-48, 0}, {0.0010000000474974513, 300}, {20, 5000}, {1, 20}, {0, 6}, {0, 24},
-    {0, 150}, {0, 1}, {0, 10}, {0, 100}, {0, 1}, {0, 1},
-};
-
+/// Sets parameter `index` to `value` in its own unit, as a host sends it: a 32-bit normalised value.
 void set(MorvaneClient& client, int index, double value)
 {
-    const Range r = kRanges[index];
-    client.setParameterFromHost(index, static_cast<float>((value - r.min) / (r.max - r.min)));
+    client.setParameterFromHost(index, static_cast<float>(paramToNormalized(index, value)));
 }
 
 void apply(MorvaneClient& client, const Settings& s)
@@ -120,7 +111,7 @@ void apply(MorvaneClient& client, const Settings& s)
     set(client, paramDetectorInput, s.feedForward);
     set(client, paramDrive, s.drive);
     set(client, paramWetDry, s.wetDry);
-    set(client, paramAutoGain, s.manualMakeup);
+    set(client, paramManualMakeup, s.manualMakeup);
     set(client, paramOnOff, s.processing);
 }
 
@@ -139,7 +130,7 @@ void automate(MorvaneClient& client, int block)
     set(client, paramDetectorInput, block % 4 < 2);
     set(client, paramDrive, 2.5 * (block % 5));
     set(client, paramWetDry, 25.0 * (block % 5));
-    set(client, paramAutoGain, block % 6 < 3);
+    set(client, paramManualMakeup, block % 6 < 3);
     set(client, paramOnOff, block % 11 != 5);
 }
 
@@ -174,14 +165,11 @@ Signal material(bool badValues)
 
 // ---- the reference: the chain of per-sample methods ------------------------------
 
-float floatParam(const MorvaneClient& client, int index)
+float floatParam(const MorvaneClient& client, MorvaneParam name)
 {
-    return static_cast<float>(static_cast<const FloatParameter*>(client.params()[index])->valueAtomic());
+    return static_cast<float>(floatParameter(client, name).valueAtomic());
 }
-bool boolParam(const MorvaneClient& client, int index)
-{
-    return static_cast<const BoolParameter*>(client.params()[index])->valueAtomic();
-}
+bool boolParam(const MorvaneClient& client, MorvaneParam name) { return boolParameter(client, name).valueAtomic(); }
 
 /// Two channels of the chain the client documents, run one sample at a time
 /// through each object's own virtual methods, reading the client's parameters.
@@ -211,7 +199,7 @@ public:
         const float gainDb    = floatParam(client, paramGain);
         const float makeup    = static_cast<float>(std::pow(10.0L, static_cast<long double>(gainDb / 20.0f)));
         const float cutoff    = floatParam(client, paramDetectorHighpass);
-        const double wetDry   = static_cast<const FloatParameter*>(client.params()[paramWetDry])->valueAtomic();
+        const double wetDry   = floatParameter(client, paramWetDry).valueAtomic();
         for (int c = 0; c < 2; ++c) {
             compressor[c].setParams(attack, release, threshold, ratio, knee);
             compressor[c].setDetectorHighpass(cutoff);
@@ -220,7 +208,7 @@ public:
             drive[c].setGainFactor(floatParam(client, paramDrive));
         }
         const int  n            = std::min(layout_.inputs, layout_.outputs);
-        const bool manualMakeup = boolParam(client, paramAutoGain);
+        const bool manualMakeup = boolParam(client, paramManualMakeup);
         const bool processing   = boolParam(client, paramOnOff);
         const float mix = static_cast<float>(wetDry) / 100.0f;
         const float dry = 1.0f - mix;

@@ -10,9 +10,8 @@ namespace {
 /// normalised 32-bit value mapped back onto the range.
 double heldValue(int index, double value)
 {
-    const Range r = kRanges[index];
-    const float n = static_cast<float>((value - r.min) / (r.max - r.min));
-    return (r.max - r.min) * static_cast<double>(n) + r.min;
+    const float n = static_cast<float>(paramToNormalized(index, value));
+    return paramFromNormalized(index, n);
 }
 
 struct Curve
@@ -73,7 +72,7 @@ void plainCompressor(const HostedMorvane& p, const Curve& c, bool feedForward)
     p.set(paramRatio, c.ratio);
     p.set(paramKnee, c.knee);
     p.set(paramDetectorInput, feedForward);
-    p.set(paramAutoGain, 1.0);
+    p.set(paramManualMakeup, 1.0);
     p.set(paramGain, 0.0);
 }
 

@@ -88,7 +88,7 @@ TEST_F(HostRender, ProcessWritesWhatThePluginComputes)
 
     HostedMorvane p;
     p.set(paramDetectorInput, 1.0);
-    p.set(paramAutoGain, 1.0);
+    p.set(paramManualMakeup, 1.0);
     const Signal direct = p.process(in, 512);
     for (int c = 0; c < 2; ++c)
         EXPECT_EQ(firstBitDifference(out[c], direct[c]), -1) << "the rendered file differs from the plug-in's output";

@@ -21,7 +21,13 @@ std::vector<float> quietTone(double rate, double seconds)
 }
 
 /// The cutoff the plug-in hands its filter for a host's normalised value.
-float cutoffFor(float normalized) { return static_cast<float>(150.0 * static_cast<double>(normalized)); }
+float cutoffFor(float normalized)
+{
+    return static_cast<float>(paramFromNormalized(paramDetectorHighpass, normalized));
+}
+
+/// The host's normalised value for a cutoff of `hz`.
+float normalizedFor(double hz) { return static_cast<float>(paramToNormalized(paramDetectorHighpass, hz)); }
 
 /// Whether both sections of the detector's fourth-order design at `cutoff`
 /// are strictly stable as their float coefficients stand.
@@ -45,7 +51,7 @@ bool designIsStable(float rate, float cutoff)
 std::pair<float, float> boundaryAt(float rate)
 {
     constexpr float coarse = 1e-6f;
-    float           v      = 16.0f * rate / 48000.0f / 150.0f;
+    float           v      = normalizedFor(16.0 * rate / 48000.0);
     while (v > coarse && designIsStable(rate, cutoffFor(v)))
         v -= coarse;
     if (v <= coarse)
@@ -64,7 +70,7 @@ struct QuietSetting
     explicit QuietSetting(double rate, bool feedForward)
         : plugin({.inputs = 1, .outputs = 1, .sampleRate = rate, .blockSize = 512})
     {
-        plugin.set(paramAutoGain, 1);
+        plugin.set(paramManualMakeup, 1);
         plugin.set(paramGain, 0);
         plugin.set(paramDetectorInput, feedForward ? 1 : 0);
     }
@@ -90,7 +96,7 @@ TEST(LowDetectorCutoff, AToneUnderTheThresholdKeepsItsLevelAtEveryCutoffRateAndM
         ASSERT_GT(dead, 0.0f) << "no unstable cutoff found at " << rate << " Hz";
         struct Case { float normalized; const char* where; };
         const Case cases[] = {
-            {1.0f / 150.0f, "1 Hz"},
+            {normalizedFor(1.0), "1 Hz"},
             {dead * 0.5f, "half the dead zone's top"},
             {dead, "the highest unstable cutoff"},
             {live, "the lowest stable cutoff above it"},

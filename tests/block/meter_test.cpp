@@ -164,8 +164,8 @@ TEST_F(MeteredClientTest, EverySubBlockReadsTheParametersAtItsStart)
     // The host turns Wet/Dry to 0 while the first sub-block of a 1000-frame block
     // is being handed to the meter: the second sub-block is the input alone.
     start(2, 2);
-    client->setParameterFromHost(paramThreshold, 0.25); // -36 dB
-    client->setParameterFromHost(paramDrive, 0.5);
+    client->setParameterFromHost(paramThreshold, paramToNormalized(paramThreshold, -36.0));
+    client->setParameterFromHost(paramDrive, paramToNormalized(paramDrive, 5.0));
     client->afterHandOff = [&](int handOffs) {
         if (handOffs == 1)
             client->setParameterFromHost(paramWetDry, 0.0);

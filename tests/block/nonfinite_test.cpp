@@ -43,7 +43,7 @@ void apply(const HostedMorvane& p, const Setting& s)
 {
     p.set(paramThreshold, -20.0);
     p.set(paramDetectorInput, s.feedForward);
-    p.set(paramAutoGain, s.manualMakeup);
+    p.set(paramManualMakeup, s.manualMakeup);
     p.set(paramDetectorHighpass, s.cutoff);
     p.set(paramDrive, s.drive);
 }

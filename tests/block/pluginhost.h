@@ -41,16 +41,6 @@ inline std::intptr_t quietHost(AEffect*, std::int32_t opcode, std::int32_t, std:
     return opcode == audioMasterVersion ? kVstVersion : 0;
 }
 
-/// The plug-in's own range of each float parameter, for setting values in their units.
-struct Range
-{
-    double min, max;
-};
-constexpr Range kRanges[numMorvaneParams] = {
-    {-48, 0}, {0.0010000000474974513, 300}, {20, 5000}, {1, 20}, {0, 6}, {0, 24},
-    {0, 150}, {0, 1}, {0, 10}, {0, 100}, {0, 1}, {0, 1},
-};
-
 class HostedMorvane
 {
 public:
@@ -106,8 +96,7 @@ public:
     /// Sets a parameter to `value` in its own unit (a switch: 0 or 1).
     void set(int index, double value) const
     {
-        const Range r = kRanges[index];
-        e_->setParameter(e_, index, static_cast<float>((value - r.min) / (r.max - r.min)));
+        e_->setParameter(e_, index, static_cast<float>(paramToNormalized(index, value)));
     }
     void setNormalized(int index, float normalized) const { e_->setParameter(e_, index, normalized); }
 

@@ -94,7 +94,7 @@ TEST(BlockMix, WetDryZeroGivesTheInputWhateverTheWetPathDoes)
         ASSERT_TRUE(p.loaded());
         busySettings(p);
         p.set(paramDetectorInput, c.feedForward);
-        p.set(paramAutoGain, c.manualMakeup);
+        p.set(paramManualMakeup, c.manualMakeup);
         p.set(paramGain, c.gainDb);
         p.set(paramWetDry, 0.0);
         const Signal in  = stereoProgramme(1.0);
@@ -117,7 +117,7 @@ TEST(BlockMakeup, ManualMakeupMultipliesByExactlyTheGainFactor)
         SCOPED_TRACE(testing::Message() << "Gain " << c.gainDb << " dB");
         HostedMorvane p;
         ASSERT_TRUE(p.loaded());
-        p.set(paramAutoGain, 1.0);
+        p.set(paramManualMakeup, 1.0);
         p.set(paramGain, c.gainDb);
         const Signal in  = {sine(440, 0.01, 0.5), sine(1000, 0.005, 0.5)};
         const Signal out = p.process(in);
@@ -168,7 +168,7 @@ TEST(BlockSilence, SilenceInGivesSilenceOutInEverySetting)
         {paramDetectorInput, 1.0, "feed-forward detection"},
         {paramDrive, 10.0, "full drive"},
         {paramDetectorHighpass, 150.0, "detector high-pass at 150 Hz"},
-        {paramAutoGain, 1.0, "manual makeup"},
+        {paramManualMakeup, 1.0, "manual makeup"},
         {paramGain, 24.0, "24 dB of makeup"},
     };
     for (const Case& c : cases) {
@@ -283,7 +283,7 @@ TEST(BlockPrecision, DoublePrecisionProcessingEqualsTheFloatPath)
         for (const HostedMorvane* p : {&single, &wide}) {
             busySettings(*p);
             p->set(paramDetectorInput, c.feedForward);
-            p->set(paramAutoGain, c.manualMakeup);
+            p->set(paramManualMakeup, c.manualMakeup);
             p->set(paramGain, 6.0);
             p->set(paramOnOff, c.processing);
         }

@@ -327,7 +327,7 @@ TEST(RealTime, ProcessingNeitherAllocatesNorLocks)
     } const cases[] = {
         {paramOnOff, 1.0, 2, 2, "defaults"},
         {paramDetectorInput, 1.0, 2, 2, "feed-forward detection"},
-        {paramAutoGain, 1.0, 2, 2, "manual makeup"},
+        {paramManualMakeup, 1.0, 2, 2, "manual makeup"},
         {paramDrive, 10.0, 2, 2, "full drive"},
         {paramDetectorHighpass, 150.0, 2, 2, "detector high-pass at 150 Hz"},
         {paramWetDry, 40.0, 2, 2, "40 % wet"},
@@ -378,44 +378,47 @@ TEST(RealTime, TheClientsBlockPathsNeitherAllocateNorLock)
     skipInSanitizedBuilds();
     if (testing::Test::IsSkipped())
         return;
-    // Normalised settings: detection mode, threshold, ratio, makeup, drive, wet/dry.
+    // Settings in their units: detection mode, threshold (dB), ratio, makeup, drive, wet/dry (%).
     struct Case
     {
         bool        feedForward;
-        float       threshold, ratio;
+        double      threshold, ratio;
         bool        manualMakeup;
-        float       drive, wetDry;
+        double      drive, wetDry;
         const char* why;
     } const cases[] = {
-        {false, 0.875f, 3.0f / 19, false, 0, 1, "defaults"},
-        {true, 0.375f, 7.0f / 19, true, 0, 1, "feed-forward compressing"},
-        {false, 0.375f, 7.0f / 19, false, 0, 1, "feedback compressing"},
-        {true, 0.375f, 7.0f / 19, true, 0.5f, 0.5f, "full chain"},
+        {false, -6, 4, false, 0, 100, "defaults"},
+        {true, -30, 8, true, 0, 100, "feed-forward compressing"},
+        {false, -30, 8, false, 0, 100, "feedback compressing"},
+        {true, -30, 8, true, 5, 50, "full chain"},
     };
-    const float cutoffs[] = {0, 80.0f / 150, 1, 1.0f / 150, 37.5f / 150, 0};
+    const double cutoffs[] = {0, 80, 150, 1, 37.5, 0}; // Hz
+    auto set = [](MorvaneClient* client, int index, double value) {
+        client->setParameterFromHost(index, paramToNormalized(index, value));
+    };
     for (GainPath gainPath : {GainPath::automatic, GainPath::sse2})
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.why << (gainPath == GainPath::sse2 ? ", SSE2 forced" : ", AVX2 if present"));
         forceGainPath(gainPath);
         FPControl      fpMode;
         MorvaneClient* client = makeClient<MorvaneClient>();
-        client->setParameterFromHost(paramDetectorInput, c.feedForward);
-        client->setParameterFromHost(paramThreshold, c.threshold);
-        client->setParameterFromHost(paramRatio, c.ratio);
-        client->setParameterFromHost(paramAutoGain, c.manualMakeup);
-        client->setParameterFromHost(paramDrive, c.drive);
-        client->setParameterFromHost(paramWetDry, c.wetDry);
+        set(client, paramDetectorInput, c.feedForward);
+        set(client, paramThreshold, c.threshold);
+        set(client, paramRatio, c.ratio);
+        set(client, paramManualMakeup, c.manualMakeup);
+        set(client, paramDrive, c.drive);
+        set(client, paramWetDry, c.wetDry);
         client->resetFromHost(48000.0, 512, 2, 2);
-        const Counts store = onAudioThread([&] { client->setParameterFromHost(paramRatio, c.ratio); });
+        const Counts store = onAudioThread([&] { set(client, paramRatio, c.ratio); });
         ASSERT_GT(store.locks, 0) << "the lock counter does not see this program's own client";
 
         std::vector<std::vector<float>> in(2, std::vector<float>(512)), out(2, std::vector<float>(512));
         const float* ins[2]  = {in[0].data(), in[1].data()};
         float*       outs[2] = {out[0].data(), out[1].data()};
         double       phase   = 0;
-        for (float cutoff : cutoffs) {
+        for (double cutoff : cutoffs) {
             // Each cutoff redesigns the high-pass sections on the audio thread.
-            client->setParameterFromHost(paramDetectorHighpass, cutoff);
+            set(client, paramDetectorHighpass, cutoff);
             for (int block = 0; block < 8; ++block) {
                 for (int ch = 0; ch < 2; ++ch)
                     for (float& v : in[ch]) {
@@ -424,8 +427,8 @@ TEST(RealTime, TheClientsBlockPathsNeitherAllocateNorLock)
                     }
                 const Counts counts =
                     onAudioThread([&] { client->processAudioFromHost(ins, outs, 512, TimeInfo{}); });
-                ASSERT_EQ(counts.heapCalls, 0) << "the block path used the heap at cutoff " << cutoff * 150 << " Hz";
-                ASSERT_EQ(counts.locks, 0) << "the block path took a lock at cutoff " << cutoff * 150 << " Hz";
+                ASSERT_EQ(counts.heapCalls, 0) << "the block path used the heap at cutoff " << cutoff << " Hz";
+                ASSERT_EQ(counts.locks, 0) << "the block path took a lock at cutoff " << cutoff << " Hz";
             }
         }
         destroyFree(client);

@@ -12,7 +12,7 @@ void compressFromMinus24(const HostedMorvane& plugin)
 {
     plugin.set(paramThreshold, -24);
     plugin.set(paramDetectorInput, 1);
-    plugin.set(paramAutoGain, 1);
+    plugin.set(paramManualMakeup, 1);
     plugin.set(paramGain, 0);
 }
 

@@ -54,7 +54,7 @@ TEST_F(MorvaneParameters, HostValuesAreClampedAndNotANumberPicksTheUpperBoundOrO
         {paramDetectorInput, 0.5, 1.0, "a switch is on from 0.5"},
         {paramDetectorInput, 0.4999, 0.0, "and off just below"},
         {paramOnOff, kNaN, 0.0, "not-a-number switches off"},
-        {paramAutoGain, 7.0, 1.0, "any value above 0.5 is on"},
+        {paramManualMakeup, 7.0, 1.0, "any value above 0.5 is on"},
     };
     for (const Row& r : rows) {
         Parameter* p = client->param(r.param);
@@ -203,7 +203,7 @@ TEST_F(MorvaneParameters, TwoTogglesSendOneThenZeroAndNotifyTwice)
 {
     std::vector<std::string> log;
     RecordingListener listener("L", log);
-    BoolParameter* autoGain = boolParam(paramAutoGain);
+    BoolParameter* autoGain = boolParam(paramManualMakeup);
     autoGain->addListener(&listener);
     ASSERT_FALSE(autoGain->value());
 

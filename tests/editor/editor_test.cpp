@@ -220,7 +220,8 @@ TEST(MorvaneEditor, EveryParameterMarksExactlyItsOwnWidgetsDirty)
 TEST(MorvaneEditor, GainControlsAreEnabledExactlyWhileAutoGainIsTrue)
 {
     for (const bool atStart : {false, true}) {
-        EditorFixture f([atStart](MorvaneClient& c) { c.setParameterFromHost(paramAutoGain, atStart ? 1.0 : 0.0); });
+        EditorFixture f(
+            [atStart](MorvaneClient& c) { c.setParameterFromHost(paramManualMakeup, atStart ? 1.0 : 0.0); });
         MorvaneGUI& g = *f.gui;
         auto gainKnob = static_cast<UIGainKnob*>(g.knob(MorvaneGUI::gainKnob));
         auto gainRing = g.ring(MorvaneGUI::gainKnob);
@@ -233,7 +234,7 @@ TEST(MorvaneEditor, GainControlsAreEnabledExactlyWhileAutoGainIsTrue)
         }
 
         for (const bool v : {!atStart, atStart, !atStart}) {
-            f.setFromHost(paramAutoGain, v ? 1.0 : 0.0);
+            f.setFromHost(paramManualMakeup, v ? 1.0 : 0.0);
             EXPECT_EQ(gainRing->isDisabled(), !v) << "host set \"Auto-Gain\" to " << v;
             EXPECT_EQ(gainKnob->isDisabled(), !v) << "host set \"Auto-Gain\" to " << v;
         }
@@ -247,7 +248,7 @@ TEST(MorvaneEditor, APressOnTheAutoGainSwitchReachesTheHostAndTheGainControls)
     const Box s = B::autoGainSwitch;
     f.window->mouseClick((s.minX + s.maxX) / 2, (s.minY + s.maxY) / 2, mouseButtonLeft);
     f.window->mouseRelease((s.minX + s.maxX) / 2, (s.minY + s.maxY) / 2, mouseButtonLeft);
-    EXPECT_TRUE(f.boolParam(paramAutoGain)->value()) << "the press flips \"Auto-Gain\"";
+    EXPECT_TRUE(f.boolParam(paramManualMakeup)->value()) << "the press flips \"Auto-Gain\"";
     EXPECT_FALSE(f.gui->ring(MorvaneGUI::gainKnob)->isDisabled()) << "manual gain: the Gain ring is enabled";
     EXPECT_FALSE(f.gui->knob(MorvaneGUI::gainKnob)->isDisabled()) << "manual gain: the Gain knob is enabled";
     EXPECT_EQ(f.host.log, (std::vector<std::string>{"begin 10", "automate 10 1", "end 10"}));
@@ -357,7 +358,7 @@ TEST(MorvaneEditor, FeedForwardLightsFFAndManualGainLightsTheGainRing)
     EXPECT_EQ(countShadedColour(f.image(), B::rings[5], lit), 0) << "\"Auto-Gain\" false: no light red in the Gain ring";
 
     f.setFromHost(paramDetectorInput, 1.0);
-    f.setFromHost(paramAutoGain, 1.0);
+    f.setFromHost(paramManualMakeup, 1.0);
     f.render();
     EXPECT_TRUE(showsPicture(f.image(), panel, B::ffIndicator, *ffLit)) << "feed-forward: FF lit";
     EXPECT_TRUE(showsPicture(f.image(), panel, B::fbIndicator, *fbUnlit)) << "feed-forward: FB grey";

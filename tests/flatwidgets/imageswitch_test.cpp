@@ -129,7 +129,7 @@ TEST(ImageSwitch, DoubleClickTogglesTwiceWithTwoGestures)
 
 TEST(ImageSwitch, AltPressSetsTheDefault)
 {
-    OneSwitch s(paramAutoGain); // default false
+    OneSwitch s(paramManualMakeup); // default false
     s.param->setFromHost(1.0);
     s.window->renderDirty();
     s.press(mouseButtonLeft, false, windowAlt);

@@ -121,7 +121,10 @@ bool HostWindow::waitForChildren(int count, std::chrono::milliseconds timeout) c
 
 void HostWindow::capture(OwnedImage& out) const
 {
-    readWindowPixels(impl_->display, impl_->window, width_, height_, out);
+    out.size(width_, height_);
+    const ImageRef to = out.toRef();
+    readWindowPixels(impl_->display, impl_->window, width_, height_, reinterpret_cast<std::uint8_t*>(to.pixels),
+                     to.pitch);
 }
 
 bool HostWindow::captureUntil(OwnedImage& out, const std::function<bool(const OwnedImage&)>& done,

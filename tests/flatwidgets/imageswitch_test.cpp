@@ -4,7 +4,7 @@
 #include "fixtures.h"
 
 #include "flatwidgets/imageswitch.h"
-#include "framework/window/headless.h"
+#include "framework/graphics/headless.h"
 #include "pictureblend.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "widgettest.h"
 
 #include "framework/core/memory.h"
-#include "framework/window/headless.h"
+#include "framework/graphics/headless.h"
 #include "pictureblend.h"
 #include "graphics/testelements.h"
 #include "vlngui/bitmap.h"

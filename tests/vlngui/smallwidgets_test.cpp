@@ -5,7 +5,7 @@
 #include "client/params.h"
 #include "framework/core/browser.h"
 #include "framework/core/memory.h"
-#include "framework/window/headless.h"
+#include "framework/graphics/headless.h"
 #include "pictureblend.h"
 #include "support/recordedlaunches.h"
 #include "graphics/testelements.h"

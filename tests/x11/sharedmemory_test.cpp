@@ -6,7 +6,7 @@
 // is read back with XGetImage.
 #include "graphics/testelements.h"
 
-#include "framework/window/headless.h"
+#include "framework/graphics/headless.h"
 #include "framework/window/window.h"
 #include "framework/window/x11pixels.h"
 
@@ -75,8 +75,8 @@ private:
     void onWindowMouseRelease(int, int, int, unsigned) override {}
     void onWindowMouseWheel(int, int, int, int, unsigned) override {}
     void onWindowMouseExit() override {}
-    void onWindowKey(int, bool) override {}
-    int  windowCursor() override { return 0; }
+    void onWindowKey(Key, bool) override {}
+    MouseCursor windowCursor() override { return MouseCursor::pointer; }
     void onWindowAnimate(double, double) override {}
 
     int onWindowRedraw() override
@@ -123,7 +123,10 @@ struct Host : HostWindow
     /// What the server shows of the child window `child`, into `out`.
     void shown(void* child, int width, int height, OwnedImage& out) const
     {
-        readWindowPixels(display, static_cast<::Window>(reinterpret_cast<std::uintptr_t>(child)), width, height, out);
+        out.size(width, height);
+        const ImageRef to = out.toRef();
+        readWindowPixels(display, static_cast<::Window>(reinterpret_cast<std::uintptr_t>(child)), width, height,
+                         reinterpret_cast<std::uint8_t*>(to.pixels), to.pitch);
     }
 };
 

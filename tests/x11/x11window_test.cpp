@@ -5,7 +5,7 @@
 // (xserver.cpp), so no other program's windows cover ours or take its input.
 #include "graphics/testelements.h"
 
-#include "framework/window/headless.h"
+#include "framework/graphics/headless.h"
 #include "framework/window/x11pixels.h"
 
 #include <gtest/gtest.h>
@@ -50,9 +50,10 @@ struct EditorHost : HostWindow
     /// How many pixels of `editorWindow` differ from `expected` (RGB; -1 if unreadable).
     int differingPixels(void* editorWindow, const OwnedImage& expected) const
     {
-        OwnedImage shown;
+        OwnedImage     shown(editorW, editorH);
+        const ImageRef to = shown.toRef();
         if (!readWindowPixels(display, static_cast<::Window>(reinterpret_cast<std::uintptr_t>(editorWindow)), editorW,
-                              editorH, shown))
+                              editorH, reinterpret_cast<std::uint8_t*>(to.pixels), to.pitch))
             return -1;
         int differing = 0;
         for (int y = 0; y < editorH; ++y)

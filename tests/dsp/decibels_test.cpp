@@ -432,32 +432,43 @@ long checkConversion(const Conversion& c, std::uint32_t first, std::uint32_t cou
     return failures;
 }
 
+/// The gain curve's power (taliso/effect/gaincurve.h) against powl(10, x): over
+/// the curve's range exp10l, whose bits the power gives, rounds to the same
+/// float as powl.
+const Conversion powerOfTenAsPowl = {
+    "powerOfTen against powl", powerOfTen<float>,
+    [](float exponent) { return static_cast<float>(std::pow(10.0L, static_cast<long double>(exponent))); }};
+
 // Every non-negative float through both level chains (2^31 each), every
-// exponent of the gain curve through the power (1,083,808,155 of them) and
-// every gain in dB from 0 to -96 through gainOfDb, on all cores; a minute or
-// two. Run it after touching the conversions:
+// exponent of the gain curve through the power (1,083,808,155 of them, against
+// exp10l and against powl) and every gain in dB from 0 to -96 through
+// gainOfDb, on all cores; a few minutes. Run it after touching the
+// conversions or the gain curve's power:
 //     scripts/check-decibels
 TEST(Decibels, DISABLED_EveryInputMatchesTheExtendedSteps)
 {
     using Clock = std::chrono::steady_clock;
     struct Range
     {
-        int           conversion;
-        std::uint64_t first, last;
+        const Conversion& conversion;
+        std::uint64_t     first, last;
+        bool              monotonic; // the levels never decrease as the input grows
     };
     const Range ranges[] = {
-        {0, 0, 0x7fffffff},
-        {1, 0, 0x7fffffff},
-        {2, 0, 0},
-        {2, 0x80000000, bitsOf(-4.8f)},
-        {3, 0, 0},
-        {3, 0x80000000, bitsOf(-96.0f)},
+        {conversions[0], 0, 0x7fffffff, true},
+        {conversions[1], 0, 0x7fffffff, true},
+        {conversions[2], 0, 0, false},
+        {conversions[2], 0x80000000, bitsOf(-4.8f), false},
+        {powerOfTenAsPowl, 0, 0, false},
+        {powerOfTenAsPowl, 0x80000000, bitsOf(-4.8f), false},
+        {conversions[3], 0, 0, false},
+        {conversions[3], 0x80000000, bitsOf(-96.0f), false},
     };
     for (const Range& r : ranges) {
-        const Conversion& c     = conversions[r.conversion];
+        const Conversion& c     = r.conversion;
         const auto        start = Clock::now();
         const long failures = forEveryBits(r.first, r.last, [&](std::uint32_t first, std::uint32_t count) {
-            return checkConversion(c, first, count, r.conversion < 2);
+            return checkConversion(c, first, count, r.monotonic);
         });
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
         std::printf("%s over [%#llx, %#llx]: %llu inputs, %ld failures, %.1f s\n", c.name,

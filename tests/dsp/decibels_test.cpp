@@ -10,10 +10,11 @@
 #include "taliso/util/decibelsteps.h"
 #include "taliso/util/functions.h"
 
+#include "support/everyfloat.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <bit>
 #include <chrono>
 #include <cmath>
@@ -21,7 +22,6 @@
 #include <cstdio>
 #include <limits>
 #include <random>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -389,29 +389,6 @@ INSTANTIATE_TEST_SUITE_P(Paths, GainPaths,
 
 // ---- every input ------------------------------------------------------------
 
-/// Runs check(bits) for every bit pattern in [first, last] on all cores, each
-/// under the host's floating-point mode; returns the number of failures.
-template <typename Check>
-long forEveryBits(std::uint64_t first, std::uint64_t last, Check check)
-{
-    const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
-    std::atomic<std::uint64_t> next{first};
-    std::atomic<long>          failures{0};
-    constexpr std::uint64_t    chunk = 1 << 20;
-    std::vector<std::thread>   pool;
-    for (unsigned t = 0; t < threads; ++t)
-        pool.emplace_back([&] {
-            FPControl fpControl;
-            for (std::uint64_t start; (start = next.fetch_add(chunk)) <= last;) {
-                const std::uint64_t end = std::min(last + 1, start + chunk);
-                failures += check(static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(end - start));
-            }
-        });
-    for (std::thread& t : pool)
-        t.join();
-    return failures;
-}
-
 /// Fast against extended for count inputs from first; for the levels, also
 /// that the level never decreases as the input grows (from the input before
 /// first on).
@@ -467,7 +444,7 @@ TEST(Decibels, DISABLED_EveryInputMatchesTheExtendedSteps)
     for (const Range& r : ranges) {
         const Conversion& c     = r.conversion;
         const auto        start = Clock::now();
-        const long failures = forEveryBits(r.first, r.last, [&](std::uint32_t first, std::uint32_t count) {
+        const long failures = forEveryBits<FPControl>(r.first, r.last, [&](std::uint32_t first, std::uint32_t count) {
             return checkConversion(c, first, count, r.monotonic);
         });
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();

@@ -3,7 +3,7 @@
 // (what the window's timer does 60 times a second while audio plays). Each runs
 // with the default pool of drawing workers and on the redrawing thread alone.
 #include "framework/core/memory.h"
-#include "framework/window/headless.h"
+#include "framework/graphics/headless.h"
 #include "gui.h"
 #include "main/client.h"
 

@@ -4,7 +4,7 @@
 // window, as the knob caps are. Measured with the drawing workers and without.
 #include "framework/core/memory.h"
 #include "framework/graphics/guigraphics.h"
-#include "framework/window/headless.h"
+#include "framework/graphics/headless.h"
 
 #include <benchmark/benchmark.h>
 

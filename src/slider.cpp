@@ -1,8 +1,8 @@
 #include "slider.h"
 
+#include "blend/pictureblend.h"
 #include "embeddedpicture.h"
 #include "framework/core/memory.h"
-#include "pictureblend.h"
 #include "resources/embedded.h"
 
 #include <algorithm>

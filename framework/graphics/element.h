@@ -22,6 +22,7 @@
 #include "framework/core/vec.h"
 #include "framework/graphics/image.h"
 #include "framework/math/box.h"
+#include "framework/window/input.h"
 
 #include <atomic>
 #include <cstdint>
@@ -57,23 +58,6 @@ enum MouseButton : int
     mouseButtonLeft   = 0,
     mouseButtonRight  = 1,
     mouseButtonMiddle = 2,
-};
-
-/// Cursor shapes an element can ask for; the values are part of the interface.
-enum class MouseCursor : int
-{
-    pointer    = 0, ///< the ordinary arrow
-    linkSelect = 1, ///< a pointing hand, over something that opens a link
-    openHand   = 2, ///< an open hand, over something that can be dragged
-    crosshair  = 3, ///< a crosshair
-};
-
-/// Keys that reach onKeyDown and onKeyUp.
-enum class Key : int
-{
-    unsupported = 0,
-    space, upArrow, downArrow, leftArrow, rightArrow, enter, backspace, escape,
-    digit0, digit1, digit2, digit3, digit4, digit5, digit6, digit7, digit8, digit9,
 };
 
 /// The size of an element's box.

@@ -283,15 +283,15 @@ void GUIGraphics::onWindowMouseWheel(int x, int y, int wheelDeltaX, int wheelDel
 
 void GUIGraphics::onWindowMouseExit() { ownedContext.mouseExitWindow(); }
 
-void GUIGraphics::onWindowKey(int key, bool down)
+void GUIGraphics::onWindowKey(Key key, bool down)
 {
     if (down)
-        ownedContext.keyDown(static_cast<Key>(key));
+        ownedContext.keyDown(key);
     else
-        ownedContext.keyUp(static_cast<Key>(key));
+        ownedContext.keyUp(key);
 }
 
-int GUIGraphics::windowCursor() { return static_cast<int>(ownedContext.currentCursor()); }
+MouseCursor GUIGraphics::windowCursor() { return ownedContext.currentCursor(); }
 
 void GUIGraphics::onWindowAnimate(double dt, double time) { animate(dt, time); }
 

@@ -25,7 +25,7 @@
 //
 // The editor knows its window only as an IWindow: the kinds of window are made
 // behind the window interface (createX11Window), or by their own opener
-// (openUIHeadless of framework/window/headless.h, which renders into a picture).
+// (openUIHeadless of framework/graphics/headless.h, which renders into a picture).
 //
 // Threads: the tree is built, opened and closed on one thread (the host's);
 // while a window is open its events, its timer and the redraw run on the
@@ -143,8 +143,8 @@ private:
     void onWindowMouseRelease(int x, int y, int button, unsigned mouseFlags) override;
     void onWindowMouseWheel(int x, int y, int wheelDeltaX, int wheelDeltaY, unsigned mouseFlags) override;
     void onWindowMouseExit() override;
-    void onWindowKey(int key, bool down) override;
-    int  windowCursor() override;
+    void onWindowKey(Key key, bool down) override;
+    MouseCursor windowCursor() override;
     void onWindowAnimate(double dt, double time) override;
     int  onWindowRedraw() override;
     void windowUpdatedArea(int i, int* minX, int* minY, int* maxX, int* maxY) override;

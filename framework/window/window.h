@@ -1,12 +1,16 @@
 // The window-backend interface: what a window (X11 or headless) asks of the
 // editor it shows, and what the editor asks of its window. Only plain types
-// cross it, so that no window system's header meets the graphics code.
+// cross it (numbers, pixel bytes, the Key and MouseCursor names of input.h),
+// so that no window system's header meets the graphics code, and no window
+// backend needs the graphics code, which sits above it.
 //
 // A window calls its listener on one thread (its own thread for X11, the
 // caller's for headless): input events in window pixels, a timer tick 60
 // times a second, and a redraw of the dirty areas, whose result it shows
 // opaque, every alpha byte taken as 255.
 #pragma once
+
+#include "framework/window/input.h"
 
 #include <cstdint>
 
@@ -32,11 +36,11 @@ public:
     virtual void onWindowMouseRelease(int x, int y, int button, unsigned mouseFlags) = 0;
     virtual void onWindowMouseWheel(int x, int y, int wheelDeltaX, int wheelDeltaY, unsigned mouseFlags) = 0;
     virtual void onWindowMouseExit() = 0;
-    /// `key`: a value of the Key enumeration of the element header.
-    virtual void onWindowKey(int key, bool down) = 0;
+    /// A key pressed (`down`) or released; keys without a Key name are not reported.
+    virtual void onWindowKey(Key key, bool down) = 0;
 
-    /// The cursor to show now: a value of the MouseCursor enumeration.
-    virtual int windowCursor() = 0;
+    /// The cursor to show now.
+    virtual MouseCursor windowCursor() = 0;
 
     // ---- timer -------------------------------------------------------------
     /// `dt` seconds since the previous tick, `time` seconds since the window opened.

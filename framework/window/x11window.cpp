@@ -101,38 +101,36 @@ unsigned buttonFlag(int button)
     return button == buttonLeft ? windowLeftButton : button == buttonRight ? windowRightButton : windowMiddleButton;
 }
 
-/// The Key value (element header) of an X key symbol.
-int keyFrom(KeySym s)
+/// The Key of an X key symbol; Key::unsupported for the keys without one.
+Key keyFrom(KeySym s)
 {
-    // Key::space = 1, upArrow, downArrow, leftArrow, rightArrow, enter, backspace, escape, digit0 = 9
     switch (s) {
-        case XK_space: return 1;
-        case XK_Up: return 2;
-        case XK_Down: return 3;
-        case XK_Left: return 4;
-        case XK_Right: return 5;
-        case XK_Return: case XK_KP_Enter: return 6;
-        case XK_BackSpace: return 7;
-        case XK_Escape: return 8;
+        case XK_space: return Key::space;
+        case XK_Up: return Key::upArrow;
+        case XK_Down: return Key::downArrow;
+        case XK_Left: return Key::leftArrow;
+        case XK_Right: return Key::rightArrow;
+        case XK_Return: case XK_KP_Enter: return Key::enter;
+        case XK_BackSpace: return Key::backspace;
+        case XK_Escape: return Key::escape;
         default: break;
     }
     if (s >= XK_0 && s <= XK_9)
-        return 9 + static_cast<int>(s - XK_0);
-    return 0;
+        return static_cast<Key>(static_cast<int>(Key::digit0) + static_cast<int>(s - XK_0));
+    return Key::unsupported;
 }
 
-/// The X cursor font shape of a MouseCursor value.
-unsigned cursorShape(int cursor)
+/// The X cursor font shape of a cursor.
+unsigned cursorShape(MouseCursor cursor)
 {
     switch (cursor) {
-        case 1: return XC_hand2;     // linkSelect
-        case 2: return XC_hand1;     // openHand
-        case 3: return XC_crosshair; // crosshair
-        default: return XC_left_ptr;
+        case MouseCursor::pointer: return XC_left_ptr;
+        case MouseCursor::linkSelect: return XC_hand2;
+        case MouseCursor::openHand: return XC_hand1;
+        case MouseCursor::crosshair: return XC_crosshair;
     }
+    return XC_left_ptr;
 }
-
-constexpr int cursorCount = 4;
 
 // ---- the window ---------------------------------------------------------------
 
@@ -165,7 +163,7 @@ private:
     ::Window         window_     = 0;
     GC               gc_         = nullptr;
     X11Image         image_;
-    Cursor           cursors_[cursorCount] = {};
+    Cursor           cursors_[mouseCursorCount] = {}; // by MouseCursor value
     int              shownCursor_ = -1;
     int              wakeRead_ = -1, wakeWrite_ = -1;
     std::atomic<bool> stop_{false};
@@ -211,8 +209,8 @@ bool X11Window::open(::Window parent)
     if (!image_.create(display_, own.visual, own.depth, width_, height_, options_.sharedMemory, connection_->errorSeen))
         return false;
     gc_ = XCreateGC(display_, window_, 0, nullptr);
-    for (int i = 0; i < cursorCount; ++i)
-        cursors_[i] = XCreateFontCursor(display_, cursorShape(i));
+    for (int i = 0; i < mouseCursorCount; ++i)
+        cursors_[i] = XCreateFontCursor(display_, cursorShape(static_cast<MouseCursor>(i)));
 
     XMapWindow(display_, window_);
     XSync(display_, False);
@@ -321,9 +319,9 @@ void X11Window::tick(double dt, double time)
 
 void X11Window::updateCursor()
 {
-    int c = listener_->windowCursor();
-    if (c < 0 || c >= cursorCount)
-        c = 0;
+    int c = static_cast<int>(listener_->windowCursor());
+    if (c < 0 || c >= mouseCursorCount)
+        c = static_cast<int>(MouseCursor::pointer);
     if (c != shownCursor_) {
         XDefineCursor(display_, window_, cursors_[c]);
         shownCursor_ = c;
@@ -404,8 +402,8 @@ void X11Window::handle(XEvent& e)
 
         case KeyPress:
         case KeyRelease: {
-            const int key = keyFrom(XLookupKeysym(&e.xkey, 0));
-            if (key != 0)
+            const Key key = keyFrom(XLookupKeysym(&e.xkey, 0));
+            if (key != Key::unsupported)
                 listener_->onWindowKey(key, e.type == KeyPress);
             break;
         }

@@ -1,7 +1,7 @@
 #include "flatwidgets/flatknob.h"
 
+#include "blend/pictureblend.h"
 #include "knobgeometry.h"
-#include "pictureblend.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "flatwidgets/imageswitch.h"
 
-#include "pictureblend.h"
+#include "blend/pictureblend.h"
 
 
 UIImageSwitch::UIImageSwitch(UIContext* context, BoolParameter* param, OwnedImage* onImage, OwnedImage* offImage)

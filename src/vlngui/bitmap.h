@@ -9,9 +9,9 @@
 //     caps->setPosition(Box(0, 0, 1241, 671));
 #pragma once
 
+#include "blend/pictureblend.h"
 #include "framework/core/vec.h"
 #include "framework/graphics/element.h"
-#include "pictureblend.h"
 
 #include <span>
 

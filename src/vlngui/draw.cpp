@@ -1,6 +1,6 @@
 #include "vlngui/draw.h"
 
-#include "pictureblend.h"
+#include "blend/pictureblend.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "vlngui/fftdisplay.h"
 
-#include "pictureblend.h"
+#include "blend/pictureblend.h"
 #include "taliso/util/scale.h"
 
 #include <algorithm>

@@ -109,16 +109,11 @@ void expectPowerOfTenAsPowl(unsigned stride)
     EXPECT_EQ(mismatches, 0);
 }
 
+// About 108 000 exponents spread over the range. Every exponent of the range is
+// checked by Decibels.DISABLED_EveryInputMatchesTheExtendedSteps (scripts/check-decibels).
 TEST(CompressorGain, PowerOfTenMatchesTheExtendedPowerAcrossTheRange)
 {
-    expectPowerOfTenAsPowl(10007); // about 108 000 exponents spread over the range
-}
-
-// Every one of the 1.08e9 exponents; about 6 minutes. Run with
-// --gtest_also_run_disabled_tests after touching powerOfTen.
-TEST(CompressorGain, DISABLED_PowerOfTenMatchesTheExtendedPowerForEveryExponent)
-{
-    expectPowerOfTenAsPowl(1);
+    expectPowerOfTenAsPowl(10007);
 }
 
 // ---- detection and linking ------------------------------------------------

@@ -10,10 +10,11 @@
 #include "taliso/util/decibelsteps.h"
 #include "taliso/util/functions.h"
 
+#include "support/everyfloat.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <bit>
 #include <chrono>
 #include <cmath>
@@ -21,7 +22,6 @@
 #include <cstdio>
 #include <limits>
 #include <random>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -389,29 +389,6 @@ INSTANTIATE_TEST_SUITE_P(Paths, GainPaths,
 
 // ---- every input ------------------------------------------------------------
 
-/// Runs check(bits) for every bit pattern in [first, last] on all cores, each
-/// under the host's floating-point mode; returns the number of failures.
-template <typename Check>
-long forEveryBits(std::uint64_t first, std::uint64_t last, Check check)
-{
-    const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
-    std::atomic<std::uint64_t> next{first};
-    std::atomic<long>          failures{0};
-    constexpr std::uint64_t    chunk = 1 << 20;
-    std::vector<std::thread>   pool;
-    for (unsigned t = 0; t < threads; ++t)
-        pool.emplace_back([&] {
-            FPControl fpControl;
-            for (std::uint64_t start; (start = next.fetch_add(chunk)) <= last;) {
-                const std::uint64_t end = std::min(last + 1, start + chunk);
-                failures += check(static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(end - start));
-            }
-        });
-    for (std::thread& t : pool)
-        t.join();
-    return failures;
-}
-
 /// Fast against extended for count inputs from first; for the levels, also
 /// that the level never decreases as the input grows (from the input before
 /// first on).
@@ -432,32 +409,43 @@ long checkConversion(const Conversion& c, std::uint32_t first, std::uint32_t cou
     return failures;
 }
 
+/// The gain curve's power (taliso/effect/gaincurve.h) against powl(10, x): over
+/// the curve's range exp10l, whose bits the power gives, rounds to the same
+/// float as powl.
+const Conversion powerOfTenAsPowl = {
+    "powerOfTen against powl", powerOfTen<float>,
+    [](float exponent) { return static_cast<float>(std::pow(10.0L, static_cast<long double>(exponent))); }};
+
 // Every non-negative float through both level chains (2^31 each), every
-// exponent of the gain curve through the power (1,083,808,155 of them) and
-// every gain in dB from 0 to -96 through gainOfDb, on all cores; a minute or
-// two. Run it after touching the conversions:
+// exponent of the gain curve through the power (1,083,808,155 of them, against
+// exp10l and against powl) and every gain in dB from 0 to -96 through
+// gainOfDb, on all cores; a few minutes. Run it after touching the
+// conversions or the gain curve's power:
 //     scripts/check-decibels
 TEST(Decibels, DISABLED_EveryInputMatchesTheExtendedSteps)
 {
     using Clock = std::chrono::steady_clock;
     struct Range
     {
-        int           conversion;
-        std::uint64_t first, last;
+        const Conversion& conversion;
+        std::uint64_t     first, last;
+        bool              monotonic; // the levels never decrease as the input grows
     };
     const Range ranges[] = {
-        {0, 0, 0x7fffffff},
-        {1, 0, 0x7fffffff},
-        {2, 0, 0},
-        {2, 0x80000000, bitsOf(-4.8f)},
-        {3, 0, 0},
-        {3, 0x80000000, bitsOf(-96.0f)},
+        {conversions[0], 0, 0x7fffffff, true},
+        {conversions[1], 0, 0x7fffffff, true},
+        {conversions[2], 0, 0, false},
+        {conversions[2], 0x80000000, bitsOf(-4.8f), false},
+        {powerOfTenAsPowl, 0, 0, false},
+        {powerOfTenAsPowl, 0x80000000, bitsOf(-4.8f), false},
+        {conversions[3], 0, 0, false},
+        {conversions[3], 0x80000000, bitsOf(-96.0f), false},
     };
     for (const Range& r : ranges) {
-        const Conversion& c     = conversions[r.conversion];
+        const Conversion& c     = r.conversion;
         const auto        start = Clock::now();
-        const long failures = forEveryBits(r.first, r.last, [&](std::uint32_t first, std::uint32_t count) {
-            return checkConversion(c, first, count, r.conversion < 2);
+        const long failures = forEveryBits<FPControl>(r.first, r.last, [&](std::uint32_t first, std::uint32_t count) {
+            return checkConversion(c, first, count, r.monotonic);
         });
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
         std::printf("%s over [%#llx, %#llx]: %llu inputs, %ld failures, %.1f s\n", c.name,

@@ -7,7 +7,7 @@
 #include "slider.h"
 #include "widgetfixture.h"
 
-#include "framework/window/headless.h"
+#include "framework/graphics/headless.h"
 
 #include <atomic>
 #include <cmath>

@@ -4,6 +4,7 @@
 // host, and the meter surviving a closed window. The default picture is written
 // to <build>/editor/editor.png for a person to look at.
 #include "editorfixture.h"
+#include "blend/pictureblend.h"
 #include "embeddedpicture.h"
 #include "flatwidgets/flatknob.h"
 #include "flatwidgets/imageswitch.h"
@@ -11,7 +12,6 @@
 #include "gainknob.h"
 #include "inputoutputdisplay.h"
 #include "knobtrail.h"
-#include "pictureblend.h"
 #include "resources/embedded.h"
 #include "slider.h"
 #include "vlngui/bitmap.h"

@@ -11,7 +11,7 @@
 
 #include "client/params.h"
 #include "framework/core/memory.h"
-#include "framework/window/headless.h"
+#include "framework/graphics/headless.h"
 #include "gui.h"
 #include "main/client.h"
 #include "graphics/pixels.h"

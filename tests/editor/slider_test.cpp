@@ -7,7 +7,7 @@
 #include "widgetfixture.h"
 
 #include "embeddedpicture.h"
-#include "framework/window/headless.h"
+#include "framework/graphics/headless.h"
 #include "resources/embedded.h"
 
 #include <cstdlib>
@@ -234,13 +234,13 @@ TEST_F(SliderOnEditor, APressAnywhereInTheSlotStartsADragWithoutMovingTheValue)
         start(0.3);
         press(r.y, 0, false, r.x);
         EXPECT_EQ(root->context()->dragged(), handle) << r.why << " must start a drag of the handle";
-        EXPECT_EQ(window->cursor(), int(MouseCursor::crosshair)) << "a crosshair while dragging";
+        EXPECT_EQ(window->cursor(), MouseCursor::crosshair) << "a crosshair while dragging";
         EXPECT_DOUBLE_EQ(normalized(), 0.3) << r.why << " must not move the value";
         release(r.y);
         EXPECT_EQ(owner.host.log, (std::vector<std::string>{"begin 9", "end 9"})) << r.why;
     }
     window->mouseMove(743, 300);
-    EXPECT_EQ(window->cursor(), int(MouseCursor::openHand)) << "an open hand over the slot";
+    EXPECT_EQ(window->cursor(), MouseCursor::openHand) << "an open hand over the slot";
 }
 
 TEST_F(SliderOnEditor, DoubleClickAndAltPressSetTheDefaultInTheirOwnBracket)

@@ -3,8 +3,8 @@
 // editor draws, a user's drag reaching the host as a gesture, host automation
 // and audio showing in the window, and closing and reopening.
 #include "editor/editorfixture.h"
-#include "hostwindow.h"
 #include "reference.h"
+#include "support/hostwindow.h"
 #include "support/vsthost.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "fixtures.h"
 
 #include "flatwidgets/flatbackground.h"
-#include "framework/window/headless.h"
+#include "framework/graphics/headless.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 // that share one parameter and always show opposite states.
 #include "fixtures.h"
 
+#include "blend/pictureblend.h"
 #include "flatwidgets/imageswitch.h"
-#include "framework/window/headless.h"
-#include "pictureblend.h"
+#include "framework/graphics/headless.h"
 
 #include <gtest/gtest.h>
 

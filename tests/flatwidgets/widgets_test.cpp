@@ -1,7 +1,7 @@
 // What every widget owes the editor: drawn over two dirty rectangles it gives
-// the pixels of one full draw, and once destroyed it has left its parameters'
-// listener lists (run under AddressSanitizer, a stale listener is a
-// use-after-free as soon as the parameter changes).
+// the pixels of one full draw. (That a destroyed widget has left its
+// parameters' listener lists is tested for every kind in
+// editor/widgetlifetime_test.cpp.)
 #include "fixtures.h"
 
 #include "flatwidgets/flatknob.h"
@@ -152,25 +152,6 @@ TEST_P(EachWidget, TwoDirtyRectanglesGiveThePixelsOfOneFullDraw)
                             << rects[1].maxX << ", " << rects[1].maxY
                             << "): pixels differ from one full draw, or lie outside both rectangles and changed";
     }
-}
-
-TEST_P(EachWidget, LeavesItsParameterWhenDestroyed)
-{
-    const WidgetCase& c = GetParam();
-    ElementPtr widget = c.make(&context, params, resources);
-    widget->setPosition(Box(0, 0, c.w, c.h));
-    widget.reset();
-    context.dirtyListRaw().clear();
-    // Every notification and gesture bracket would reach a widget still listed; its
-    // onParameterChanged would mark its old box dirty in this context.
-    for (int i = 0; i < numMorvaneParams; ++i) {
-        Parameter* p = params.client->param(i);
-        p->beginParamEdit();
-        p->setFromHost(0.25);
-        p->setFromHost(1.0);
-        p->endParamEdit();
-    }
-    EXPECT_TRUE(context.dirtyListRaw().empty()) << c.name << " still heard its parameter after it was destroyed";
 }
 
 INSTANTIATE_TEST_SUITE_P(Widgets, EachWidget, testing::ValuesIn(widgetCases), caseName);

@@ -3,7 +3,7 @@
 #include "testelements.h"
 
 #include "framework/graphics/dirtylist.h"
-#include "framework/window/headless.h"
+#include "framework/graphics/headless.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // driven through a headless window as the X11 window drives it.
 #include "testelements.h"
 
-#include "framework/window/headless.h"
+#include "framework/graphics/headless.h"
 
 #include <gtest/gtest.h>
 
@@ -201,7 +201,7 @@ TEST(MouseDispatch, TheCursorIsTheDraggedElementsElseTheHoveredOnes)
     SmallTree t(true, true, true, true);
     t.a1->setCursorWhenMouseOver(MouseCursor::openHand);
     t.a1->setCursorWhenDragged(MouseCursor::crosshair);
-    const auto cursor = [&] { return static_cast<MouseCursor>(t.window->cursor()); };
+    const auto cursor = [&] { return t.window->cursor(); };
 
     t.window->mouseMove(5, 5);
     EXPECT_EQ(cursor(), MouseCursor::pointer) << "A, under the pointer, asks for no cursor";
@@ -220,11 +220,11 @@ TEST(MouseDispatch, WheelAndKeysReachTheRightElement)
     t.window->mouseWheel(75, 30, 0, -1);
     EXPECT_EQ(t.log, (Log{"A wheel 75,30 -1", "B wheel 25,30 -1"})) << "the wheel goes as a press does";
     t.log.clear();
-    t.window->key(static_cast<int>(Key::upArrow), true);
+    t.window->key(Key::upArrow, true);
     EXPECT_TRUE(t.log.empty()) << "no element has the focus yet";
     t.window->mouseClick(75, 30, mouseButtonLeft);
     t.log.clear();
-    t.window->key(static_cast<int>(Key::upArrow), true);
+    t.window->key(Key::upArrow, true);
     EXPECT_EQ(t.log, Log{"B key 2"}) << "keys go to the element that took the last press";
 }
 

@@ -5,7 +5,7 @@
 #include "testelements.h"
 
 #include "framework/graphics/bufferedelement.h"
-#include "framework/window/headless.h"
+#include "framework/graphics/headless.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "pictureblend.h"
+#include "blend/pictureblend.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // Puts the embedded pictures together as the editor shows them with every
 // parameter at its default (knobs at mid-travel, frame 130) and writes the result
 // to <build>/preview/panel.png for a person to look at.
+#include "blend/pictureblend.h"
 #include "framework/graphics/pngfile.h"
 #include "panel_layout.h"
-#include "pictureblend.h"
 #include "stored_form.h"
 
 #include <gtest/gtest.h>

@@ -2,9 +2,9 @@
 // through the layer cropped to the element's box, only inside dirty rectangles.
 #include "widgettest.h"
 
+#include "blend/pictureblend.h"
 #include "framework/core/memory.h"
-#include "framework/window/headless.h"
-#include "pictureblend.h"
+#include "framework/graphics/headless.h"
 #include "graphics/testelements.h"
 #include "vlngui/bitmap.h"
 

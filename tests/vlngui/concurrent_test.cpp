@@ -6,7 +6,7 @@
 
 #include "client/params.h"
 #include "framework/core/memory.h"
-#include "framework/window/headless.h"
+#include "framework/graphics/headless.h"
 #include "graphics/testelements.h"
 #include "vlngui/box.h"
 #include "vlngui/debugwindow.h"

@@ -2,8 +2,8 @@
 // fold button's hit edges, the minimised state and the console's opacity.
 #include "widgettest.h"
 
+#include "blend/pictureblend.h"
 #include "client/params.h"
-#include "pictureblend.h"
 #include "vlngui/debugwindow.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 // SingleDisplay's shaded bar, darker section, marker and picture.
 #include "widgettest.h"
 
+#include "blend/pictureblend.h"
 #include "client/params.h"
-#include "pictureblend.h"
 #include "taliso/util/scale.h"
 #include "vlngui/fftdisplay.h"
 

@@ -1,8 +1,8 @@
 // The older transfer display and its two pixel functions.
 #include "widgettest.h"
 
+#include "blend/pictureblend.h"
 #include "client/params.h"
-#include "pictureblend.h"
 #include "vlngui/draw.h"
 #include "vlngui/morvcompdisplay.h"
 

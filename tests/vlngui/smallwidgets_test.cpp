@@ -2,11 +2,11 @@
 // plain panel and the buffered box.
 #include "widgettest.h"
 
+#include "blend/pictureblend.h"
 #include "client/params.h"
 #include "framework/core/browser.h"
 #include "framework/core/memory.h"
-#include "framework/window/headless.h"
-#include "pictureblend.h"
+#include "framework/graphics/headless.h"
 #include "support/recordedlaunches.h"
 #include "graphics/testelements.h"
 #include "vlngui/box.h"

@@ -6,9 +6,9 @@
 // is read back with XGetImage.
 #include "graphics/testelements.h"
 
-#include "framework/window/headless.h"
+#include "framework/graphics/headless.h"
 #include "framework/window/window.h"
-#include "framework/window/x11pixels.h"
+#include "support/hostwindow.h"
 
 #include <gtest/gtest.h>
 
@@ -24,8 +24,7 @@
 #include "support/privatexserver.h"
 
 // Xlib after the framework headers: its macros must not meet them.
-#include "x11/hostwindow.h"
-
+#include <X11/Xlib.h>
 #include <X11/extensions/XShm.h>
 
 namespace {
@@ -75,8 +74,8 @@ private:
     void onWindowMouseRelease(int, int, int, unsigned) override {}
     void onWindowMouseWheel(int, int, int, int, unsigned) override {}
     void onWindowMouseExit() override {}
-    void onWindowKey(int, bool) override {}
-    int  windowCursor() override { return 0; }
+    void onWindowKey(Key, bool) override {}
+    MouseCursor windowCursor() override { return MouseCursor::pointer; }
     void onWindowAnimate(double, double) override {}
 
     int onWindowRedraw() override
@@ -118,13 +117,7 @@ struct Host : HostWindow
 {
     Host() : HostWindow(200, 150) {}
 
-    bool serverOffersSharedMemory() const { return XShmQueryExtension(display) != 0; }
-
-    /// What the server shows of the child window `child`, into `out`.
-    void shown(void* child, int width, int height, OwnedImage& out) const
-    {
-        readWindowPixels(display, static_cast<::Window>(reinterpret_cast<std::uintptr_t>(child)), width, height, out);
-    }
+    bool serverOffersSharedMemory() const { return XShmQueryExtension(display()) != 0; }
 };
 
 /// Pixels of `a` whose colour differs from `b` (alpha ignored: the screen has none).
@@ -192,7 +185,7 @@ void playUpdates(Host& host, X11WindowOptions options, OwnedImage& shown, bool* 
     OwnedImage mirror(windowW, windowH);
     paintNoise(mirror, Box(0, 0, windowW, windowH), 1);
     std::uint32_t seed = 2;
-    Visual* visual = DefaultVisual(host.display, DefaultScreen(host.display));
+    Visual* visual = DefaultVisual(host.display(), DefaultScreen(host.display()));
     OwnedImage expected(windowW, windowH);
     auto       screenOf = [&](const OwnedImage& picture) -> const OwnedImage& {
         for (int y = 0; y < windowH; ++y)
@@ -201,7 +194,7 @@ void playUpdates(Host& host, X11WindowOptions options, OwnedImage& shown, bool* 
         return expected;
     };
     auto settled = [&] {
-        host.shown(child, windowW, windowH, shown);
+        host.captureChild(child, windowW, windowH, shown);
         return differingPixels(shown, screenOf(mirror)) == 0;
     };
     EXPECT_TRUE(waitUntil(settled)) << "the first picture: " << differingPixels(shown, screenOf(mirror))
@@ -222,7 +215,7 @@ void playUpdates(Host& host, X11WindowOptions options, OwnedImage& shown, bool* 
 TEST(X11SharedMemory, BothPathsShowThePictureAfterEveryUpdate)
 {
     Host host;
-    ASSERT_NE(host.display, nullptr) << "no X server: the tests run under xvfb-run";
+    ASSERT_TRUE(host.ready()) << host.problem();
     ASSERT_TRUE(host.serverOffersSharedMemory()) << "the test server (Xvfb) offers MIT-SHM";
 
     bool       shared = false, plain = true;
@@ -237,7 +230,7 @@ TEST(X11SharedMemory, BothPathsShowThePictureAfterEveryUpdate)
 TEST(X11SharedMemory, AnEditorShowsTheHeadlessPictureOnBothPaths)
 {
     Host host;
-    ASSERT_NE(host.display, nullptr);
+    ASSERT_TRUE(host.ready()) << host.problem();
     TestRoot root(windowW, windowH, RGBA(40, 44, 52, 255));
     root.add(mallocNew<BlendElement>(root.context(), RGBA(250, 120, 10, 255)), Box(5, 5, 50, 40));
     root.add(mallocNew<BlendElement>(root.context(), RGBA(30, 200, 90, 140)), Box(30, 20, 90, 58));
@@ -258,7 +251,7 @@ TEST(X11SharedMemory, AnEditorShowsTheHeadlessPictureOnBothPaths)
         int last = -1;
         OwnedImage shown;
         EXPECT_TRUE(waitUntil([&] {
-            host.shown(child, windowW, windowH, shown);
+            host.captureChild(child, windowW, windowH, shown);
             return (last = differingPixels(shown, expected)) == 0;
         }))
             << (sharedMemory ? "shared memory: " : "XPutImage: ") << last << " pixels differ from the headless picture";
@@ -271,7 +264,7 @@ TEST(X11SharedMemory, AServerWithoutTheExtensionGetsThePlainPath)
     ScopedXServer server({"-extension", "MIT-SHM", "-screen", "0", "320x240x24"});
     ASSERT_TRUE(server.running()) << "Xvfb did not start";
     Host host;
-    ASSERT_NE(host.display, nullptr);
+    ASSERT_TRUE(host.ready()) << host.problem();
     ASSERT_FALSE(host.serverOffersSharedMemory()) << "the server was started without MIT-SHM";
 
     bool       shared = true;
@@ -287,7 +280,7 @@ TEST(X11SharedMemory, BothPathsAgreeOnA16BitScreen)
     ScopedXServer server({"-screen", "0", "320x240x16"});
     ASSERT_TRUE(server.running()) << "Xvfb did not start";
     Host host;
-    ASSERT_NE(host.display, nullptr);
+    ASSERT_TRUE(host.ready()) << host.problem();
 
     bool       shared = false, plain = true;
     OwnedImage viaShared, viaPlain;

@@ -1,12 +1,12 @@
 // The X11 window in a real X server: a plain window stands in for the host's,
 // the editor opens as its child, and what the server shows is read back and
 // compared with the headless rendering of the same editor. Input is
-// synthesised with XTest. The program runs in an X server of its own
-// (xserver.cpp), so no other program's windows cover ours or take its input.
+// synthesised with XTest. The program runs in an X server of its own (see
+// HostWindow), so no other program's windows cover ours or take its input.
 #include "graphics/testelements.h"
 
-#include "framework/window/headless.h"
-#include "framework/window/x11pixels.h"
+#include "framework/graphics/headless.h"
+#include "support/hostwindow.h"
 
 #include <gtest/gtest.h>
 
@@ -21,8 +21,8 @@
 #include <vector>
 
 // Xlib after the framework headers: its macros must not meet them.
-#include "x11/hostwindow.h"
-
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
 namespace {
@@ -30,29 +30,16 @@ namespace {
 constexpr int editorW = 240, editorH = 160;
 constexpr int hostW = 320, hostH = 200;
 
-/// The host window, with what these tests read of its children.
+/// The host window, with what these tests read of the editor's window.
 struct EditorHost : HostWindow
 {
     EditorHost() : HostWindow(hostW, hostH) {}
-
-    std::vector<::Window> children() const
-    {
-        ::Window  root, parent, *list = nullptr;
-        unsigned  count = 0;
-        XSync(display, False);
-        XQueryTree(display, window, &root, &parent, &list, &count);
-        std::vector<::Window> result(list, list + count);
-        if (list)
-            XFree(list);
-        return result;
-    }
 
     /// How many pixels of `editorWindow` differ from `expected` (RGB; -1 if unreadable).
     int differingPixels(void* editorWindow, const OwnedImage& expected) const
     {
         OwnedImage shown;
-        if (!readWindowPixels(display, static_cast<::Window>(reinterpret_cast<std::uintptr_t>(editorWindow)), editorW,
-                              editorH, shown))
+        if (!captureChild(editorWindow, editorW, editorH, shown))
             return -1;
         int differing = 0;
         for (int y = 0; y < editorH; ++y)
@@ -62,7 +49,6 @@ struct EditorHost : HostWindow
             }
         return differing;
     }
-
 };
 
 /// Counts its draws and can be made slow; animated, it marks itself dirty on every tick.
@@ -164,7 +150,7 @@ const OwnedImage& headlessPicture()
 class X11Editor : public ::testing::Test
 {
 protected:
-    void SetUp() override { ASSERT_NE(host.display, nullptr) << "no X server: the tests run under xvfb-run"; }
+    void SetUp() override { ASSERT_TRUE(host.ready()) << host.problem(); }
 
     EditorHost host;
     TestEditor editor;
@@ -174,8 +160,7 @@ TEST_F(X11Editor, OpensAsAChildOfTheHostWindowAndShowsTheHeadlessPicture)
 {
     void* child = editor.root.openUI(host.handle());
     ASSERT_NE(child, nullptr) << "the editor window could not be made";
-    EXPECT_EQ(host.children(), std::vector<::Window>{static_cast<::Window>(reinterpret_cast<std::uintptr_t>(child))})
-        << "the editor window must be the host window's child";
+    EXPECT_EQ(host.children(), std::vector<void*>{child}) << "the editor window must be the host window's child";
     int last = -1;
     EXPECT_TRUE(waitUntil([&] { return (last = host.differingPixels(child, headlessPicture())) == 0; }))
         << last << " pixels on the screen differ from the headless rendering";
@@ -218,8 +203,8 @@ TEST_F(X11Editor, ConcurrentCloseWhileTheTimerRedrawsIsSafe)
 
 TEST_F(X11Editor, MouseInputReachesTheElementsInTheirCoordinates)
 {
-    int event, error, major, minor;
-    ASSERT_TRUE(XTestQueryExtension(host.display, &event, &error, &major, &minor)) << "the X server has no XTest";
+    ASSERT_TRUE(host.canFakeInput()) << "the X server has no XTest";
+    Display* const display = host.display();
     host.parkPointerOutside();
     void* child = editor.root.openUI(host.handle());
     ASSERT_NE(child, nullptr);
@@ -227,13 +212,13 @@ TEST_F(X11Editor, MouseInputReachesTheElementsInTheirCoordinates)
 
     int      rootX = 0, rootY = 0;
     ::Window unused;
-    XTranslateCoordinates(host.display, static_cast<::Window>(reinterpret_cast<std::uintptr_t>(child)),
-                          DefaultRootWindow(host.display), 0, 0, &rootX, &rootY, &unused);
+    XTranslateCoordinates(display, static_cast<::Window>(reinterpret_cast<std::uintptr_t>(child)),
+                          DefaultRootWindow(display), 0, 0, &rootX, &rootY, &unused);
     // The synthesised input is only queued here; handled() sends it all at once,
     // so that the server stamps the presses of a double click close together
     // however slowly this thread runs.
-    auto moveTo = [&](int x, int y) { XTestFakeMotionEvent(host.display, -1, rootX + x, rootY + y, CurrentTime); };
-    auto button = [&](unsigned b, bool down) { XTestFakeButtonEvent(host.display, b, down ? True : False, CurrentTime); };
+    auto moveTo = [&](int x, int y) { XTestFakeMotionEvent(display, -1, rootX + x, rootY + y, CurrentTime); };
+    auto button = [&](unsigned b, bool down) { XTestFakeButtonEvent(display, b, down ? True : False, CurrentTime); };
     // The server passes the input to the editor's connection in the order it was
     // sent, and the editor's thread handles it in that order. A wheel turn with
     // the pointer on the logging element closes what was sent: once the element
@@ -243,7 +228,7 @@ TEST_F(X11Editor, MouseInputReachesTheElementsInTheirCoordinates)
     auto handled = [&] {
         button(Button4, true);
         button(Button4, false);
-        XSync(host.display, False);
+        XSync(display, False);
         std::vector<std::string> log;
         waitUntil([&] {
             for (std::string& entry : editor.mouse->take())
@@ -256,10 +241,10 @@ TEST_F(X11Editor, MouseInputReachesTheElementsInTheirCoordinates)
     moveTo(160, 20);
     EXPECT_EQ(handled(), (std::vector<std::string>{"enter", marker})) << "the pointer coming in";
 
-    const KeyCode shift = XKeysymToKeycode(host.display, XK_Shift_L);
-    XTestFakeKeyEvent(host.display, shift, True, CurrentTime);
+    const KeyCode shift = XKeysymToKeycode(display, XK_Shift_L);
+    XTestFakeKeyEvent(display, shift, True, CurrentTime);
     button(Button1, true);
-    XTestFakeKeyEvent(host.display, shift, False, CurrentTime);
+    XTestFakeKeyEvent(display, shift, False, CurrentTime);
     moveTo(170, 14);
     moveTo(300, 190); // outside the editor window
     button(Button1, false);

@@ -91,7 +91,7 @@ int runEditor(const Args& args)
     Display* display = XOpenDisplay(nullptr);
     if (!display)
         return fail("no X display: set DISPLAY, or run under xvfb-run");
-    OwnedImage picture;
+    OwnedImage picture(width, height);
     {
         HostWindow host(display, width, height);
         plugin->dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(static_cast<std::uintptr_t>(host.window)));
@@ -105,7 +105,9 @@ int runEditor(const Args& args)
         for (;;) {
             plugin->dispatch(effEditIdle);
             XSync(display, False);
-            readWindowPixels(display, host.window, width, height, picture);
+            const ImageRef shown = picture.toRef();
+            readWindowPixels(display, host.window, width, height, reinterpret_cast<std::uint8_t*>(shown.pixels),
+                             shown.pitch);
             const auto now = Clock::now();
             if (previous.width() == 0 || !samePixels(picture, previous)) {
                 changed = previous.width() != 0;

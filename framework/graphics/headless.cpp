@@ -1,4 +1,4 @@
-#include "framework/window/headless.h"
+#include "framework/graphics/headless.h"
 
 #include "framework/core/memory.h"
 #include "framework/graphics/guigraphics.h"
@@ -66,9 +66,9 @@ void HeadlessWindow::mouseWheel(int x, int y, int wheelDeltaX, int wheelDeltaY, 
 
 void HeadlessWindow::mouseExit() { listener_->onWindowMouseExit(); }
 
-void HeadlessWindow::key(int key, bool down) { listener_->onWindowKey(key, down); }
+void HeadlessWindow::key(Key key, bool down) { listener_->onWindowKey(key, down); }
 
-int HeadlessWindow::cursor() { return listener_->windowCursor(); }
+MouseCursor HeadlessWindow::cursor() { return listener_->windowCursor(); }
 
 HeadlessWindow* openUIHeadless(GUIGraphics& editor)
 {

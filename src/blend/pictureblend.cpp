@@ -1,4 +1,4 @@
-#include "pictureblend.h"
+#include "blend/pictureblend.h"
 
 void blendPictureInto(ImageRef raw, std::span<const Box> dirtyRects, ImageRef picture, PictureOpacity opacity)
 {

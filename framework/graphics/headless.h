@@ -1,7 +1,9 @@
 // HeadlessWindow: a window without a window system. It renders the editor's
 // dirty areas into a picture when asked, exactly as a real window would show
 // them (every alpha byte 255), and passes synthetic input to the editor. Used
-// by tests and by tools that write the editor's picture.
+// by tests and by tools that write the editor's picture. It is made of the
+// editor's own picture types, so it lives with the graphics code, above the
+// window interface it implements.
 //
 //     HeadlessWindow* w = openUIHeadless(*editor);
 //     w->mouseClick(100, 40, 0);
@@ -40,10 +42,10 @@ public:
     void mouseRelease(int x, int y, int button, unsigned flags = 0);
     void mouseWheel(int x, int y, int wheelDeltaX, int wheelDeltaY, unsigned flags = 0);
     void mouseExit();
-    void key(int key, bool down);
+    void key(Key key, bool down);
 
-    /// The cursor the editor asks for now (a MouseCursor value).
-    int cursor();
+    /// The cursor the editor asks for now.
+    MouseCursor cursor();
 
 private:
     IWindowListener* listener_;

@@ -1,7 +1,9 @@
 // The picture blend for the widgets: blendChannel and blendPixel (from the
 // framework's blend.h), the truncating quotient by 255 on every channel, alpha
 // included, and blendPictureInto, which lays a whole picture into the dirty
-// rectangles of an element with it.
+// rectangles of an element with it. Both sets of widgets that draw pictures
+// use it, the editor's own (flatwidgets, the slider) and the widget library
+// (vlngui), so it sits below both.
 //
 //     dst = blendPixel(src, dst, src.a);
 //     blendPictureInto(rawMap, dirtyRects, picture->toRef());

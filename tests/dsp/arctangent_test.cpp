@@ -45,14 +45,18 @@ float reference(float x) { return static_cast<float>(std::atan(static_cast<long 
 TEST(Arctangent, CentreAnglesAreTheArctangentsOfTheirCentres)
 {
     using namespace arctangentsteps;
-    for (std::size_t row = 1; row + 1 < centres.size(); ++row) {
-        const Centre& c = centres[row];
-        SCOPED_TRACE(testing::Message() << "row " << row << ", centre " << c.p);
-        EXPECT_EQ(c.angle, static_cast<double>(std::atan(static_cast<long double>(c.p))));
-        EXPECT_EQ(rowOf(bitsOf(static_cast<float>(c.p))), static_cast<int>(row)) << "a centre lies in its own interval";
-        EXPECT_EQ(static_cast<double>(static_cast<float>(c.p)), c.p);
+    EXPECT_EQ(angles.front(), 0.0) << "below 2^-6 the reduction is d = a";
+    EXPECT_EQ(angles.back(), static_cast<double>(std::acos(0.0L))) << "above 2^6 it reflects about pi/2";
+    int row = 1;
+    for (std::uint32_t start = lowEnd; start < highEnd; start += 1u << 19, ++row) {
+        const std::uint32_t centre = centreBitsOf(start);
+        SCOPED_TRACE(testing::Message() << "row " << row << ", centre " << floatOf(centre));
+        EXPECT_EQ(rowOf(start), row);
+        EXPECT_EQ(rowOf(centre), row) << "a centre lies in its own interval";
+        EXPECT_EQ(centreBitsOf(start + (1u << 19) - 1), centre) << "one centre for the whole interval";
+        EXPECT_EQ(angles[row], static_cast<double>(std::atan(static_cast<long double>(floatOf(centre)))));
     }
-    EXPECT_EQ(halfPi, static_cast<double>(std::acos(0.0L)));
+    EXPECT_EQ(row + 1, static_cast<int>(angles.size()));
 }
 
 TEST(Arctangent, SpecialInputsGiveWhatAtanfGives)

@@ -16,19 +16,21 @@
 //
 //     atan(a) = pi/2 + atan(d),      d = -1 / a.
 //
-// One table row (p, q, angle) covers all three: d = (a q - p) / (a p + q).
-// In the middle |a - c| <= 2^(e-5) and 1 + a c >= 1 + 2^2e >= 2^(e+1), so
-// |d| <= 2^-6 everywhere, and atan(d) is its Taylor series to d^9
-// (truncation below 2^-60 |d|).
+// All three are d = (a q - p) / (a p + q) with (p, q) = (c, 1), (0, 1) or
+// (1, 0); c comes from a's bits (its exponent and first four fraction bits,
+// then a one), so only the angle atan(c) waits for the table. In the middle
+// |a - c| <= 2^(e-5) and 1 + a c >= 1 + 2^2e >= 2^(e+1), so |d| <= 2^-6
+// everywhere, and atan(d) is its Taylor series to d^9 (truncation below
+// 2^-60 |d|).
 //
 // Error: a - c is exact (c has 6 significant bits in a's binade) and so is
 // a c (24 + 6 bits); 1 + a c and the quotient round once each, so d is within
 // 2^-52 |d| of the exact quotient (-1 / a: 2^-53). The correction d^3 (...)
-// is below 2^-12 |d|, so its own roundings stay below 2^-62 |d|, and d plus
-// the correction rounds once: atan(d) within 1.52 2^-52 |d|. The angle is
-// atan(c) rounded to double (2^-53), and the sum rounds once more (2^-53).
-// Since |d| <= atan(a) / 25 where c != 0, the estimate y is within
-// 2.2 2^-53 |y| < 2^-51 |y| of atan(a), for every float.
+// is below 2^-12 |d|, so its own roundings stay below 2^-62 |d|. The angle
+// is atan(c) rounded to double (2^-53); angle + d rounds once (2^-53), and
+// adding the correction once more (2^-53). Since |d| <= atan(a) / 25 where
+// c != 0, the estimate y is within 3.2 2^-53 |y| < 2^-51 |y| of atan(a),
+// for every float (the exhaustive check measures 2^-51.46 at most).
 //
 // Rounding: y is returned, rounded to float, where every value within
 // 2^-48 |y| of it rounds to that float (rounding is monotonic, so both ends
@@ -53,12 +55,6 @@
 [[gnu::cold]] float arctangentExtended(float x);
 
 namespace arctangentsteps {
-
-/// A reduction: d = (a q - p) / (a p + q), atan(a) = angle + atan(d).
-struct Centre
-{
-    double p, q, angle;
-};
 
 constexpr int firstExponent = -6; ///< the centres cover [2^-6, 2^6)
 constexpr int binades       = 12;
@@ -136,51 +132,55 @@ inline constexpr double centreAngle[binades * centresPerBinade] = {
 
 constexpr double halfPi = 0x1.921fb54442d18p+0; ///< pi / 2 rounded to double
 
-/// Row 0: c = 0 below 2^-6; rows 1 to 192: the centres; row 193: the
-/// reflection above 2^6.
-inline constexpr std::array<Centre, binades * centresPerBinade + 2> centres = [] {
-    std::array<Centre, binades * centresPerBinade + 2> t{};
-    t.front() = {0.0, 1.0, 0.0};
-    for (int e = 0; e < binades; ++e)
-        for (int j = 0; j < centresPerBinade; ++j) {
-            double scale = 1.0;
-            for (int k = firstExponent + e; k < 0; ++k)
-                scale *= 0.5;
-            for (int k = 0; k < firstExponent + e; ++k)
-                scale *= 2.0;
-            const int row = 1 + e * centresPerBinade + j;
-            t[row]        = {scale * (1.0 + (2 * j + 1) / 32.0), 1.0, centreAngle[row - 1]};
-        }
-    t.back() = {1.0, 0.0, halfPi};
+/// The angle of each row: 0 below 2^-6 (row 0), atan(c) for the centres
+/// (rows 1 to 192), pi / 2 above 2^6 (row 193).
+inline constexpr std::array<double, binades * centresPerBinade + 2> angles = [] {
+    std::array<double, binades * centresPerBinade + 2> t{};
+    for (int row = 1; row + 1 < static_cast<int>(t.size()); ++row)
+        t[row] = centreAngle[row - 1];
+    t.back() = halfPi;
     return t;
 }();
+
+constexpr std::uint32_t lowEnd  = (127 + firstExponent) << 23;           ///< bits of 2^-6
+constexpr std::uint32_t highEnd = (127 + firstExponent + binades) << 23; ///< bits of 2^6
+
+/// The bits of the centre c of the sixteenth of a binade that holds a.
+[[gnu::always_inline]] inline std::uint32_t centreBitsOf(std::uint32_t magnitudeBits)
+{
+    return (magnitudeBits & 0xfff80000u) | 0x00040000u;
+}
 
 /// The row for the bits of a = |x|: four mantissa bits and the exponent.
 [[gnu::always_inline]] inline int rowOf(std::uint32_t magnitudeBits)
 {
     constexpr int origin = (127 + firstExponent) << 4; // 2^-6 in units of 2^19
     const int     row    = static_cast<int>(magnitudeBits >> 19) - origin + 1;
-    return std::clamp(row, 0, static_cast<int>(centres.size()) - 1);
+    return std::clamp(row, 0, static_cast<int>(angles.size()) - 1);
 }
 
-constexpr double third   = -0x1.5555555555555p-2; ///< -1/3
-constexpr double fifth   = 0x1.999999999999ap-3;  ///< 1/5
-constexpr double seventh = -0x1.2492492492492p-3; ///< -1/7
-constexpr double ninth   = 0x1.c71c71c71c71cp-4;  ///< 1/9
+constexpr double minusThird   = -0x1.5555555555555p-2; ///< -1/3
+constexpr double fifth        = 0x1.999999999999ap-3;  ///< 1/5
+constexpr double minusSeventh = -0x1.2492492492492p-3; ///< -1/7
+constexpr double ninth        = 0x1.c71c71c71c71cp-4;  ///< 1/9
 
 /// atan(a) for the bits of a finite a = |x|, within 2^-51 |atan(a)|.
 [[gnu::always_inline]] inline double estimate(std::uint32_t magnitudeBits)
 {
-    const double  a = static_cast<double>(std::bit_cast<float>(magnitudeBits));
-    const Centre& c = centres[rowOf(magnitudeBits)];
-    const double  d = (a * c.q - c.p) / (a * c.p + c.q);
-    // The series in two halves side by side: d^3 (-1/3 + d^2/5) and
-    // d^7 (-1/7 + d^2/9).
+    const bool          below = magnitudeBits < lowEnd, above = magnitudeBits >= highEnd;
+    const std::uint32_t pBits = below ? 0u : above ? 0x3f800000u : centreBitsOf(magnitudeBits);
+    const std::uint32_t qBits = above ? 0u : 0x3f800000u;
+    const double a = static_cast<double>(std::bit_cast<float>(magnitudeBits));
+    const double p = static_cast<double>(std::bit_cast<float>(pBits));
+    const double q = static_cast<double>(std::bit_cast<float>(qBits));
+    const double d = (a * q - p) / (a * p + q);
+    // d^3 (-1/3 + d^2/5) + d^7 (-1/7 + d^2/9) in pieces that run side by side.
     const double s    = d * d;
-    const double low  = third + s * fifth;
-    const double high = seventh + s * ninth;
-    const double tail = (d * s) * (low + (s * s) * high);
-    return c.angle + (d + tail);
+    const double ds   = d * s;
+    const double low  = minusThird + s * fifth;
+    const double high = minusSeventh + s * ninth;
+    const double tail = ds * low + (ds * (s * s)) * high;
+    return (angles[rowOf(magnitudeBits)] + d) + tail;
 }
 
 /// The relative margin of the rounding test.

@@ -298,20 +298,26 @@ void MorvaneClient::runFeedForward(const float* const* in, float** out, int fram
     runs.keep();
 }
 
-/// Feedback: both drive stages and channel 0's compressor over the whole
-/// sub-block (channel 1's compressor must hear the envelope channel 0's ends
-/// with; the drive stages' chains overlap with it); then channel 1's
-/// compressor, with the input levels, makeup and mix of both channels. In
-/// mono the first loop does it all.
+/// Feedback: channel 0's drive stage and compressor over the whole sub-block
+/// (channel 1's compressor must hear the envelope channel 0's ends with); then
+/// channel 1's compressor, with the input levels, makeup and mix of both
+/// channels. In mono the first loop does it all. Channel 1's drive stage runs
+/// in the first loop while the compressors mostly idle below their unity
+/// bound, so that both drive stages' chains overlap there, and in the second
+/// while they mostly work: their chains are then the long ones, and each loop
+/// carries one drive stage beside its compressor. Either way the output is
+/// the same.
 template <int N>
 void MorvaneClient::runFeedback(const float* const* in, float** out, int frames, const Blend& blend)
 {
     ChannelRuns<N> runs(*this, in, out, blend);
+    const bool driveAlong = N == 2 && compressorsBusy_;
     MorvaneCompressor<float>::FeedbackRun first(*compressors_[0]);
     for (int i = 0; i < frames; ++i) {
         const float y0 = first.step(runs.shaped(0, i));
         if constexpr (N == 2) {
-            driven_[1][i]  = runs.shaped(1, i);
+            if (!driveAlong)
+                driven_[1][i] = runs.shaped(1, i);
             compressed_[i] = y0;
         } else {
             runs.hearInput(0, i);
@@ -322,13 +328,14 @@ void MorvaneClient::runFeedback(const float* const* in, float** out, int frames,
     if constexpr (N == 2) {
         MorvaneCompressor<float>::FeedbackRun second(*compressors_[1]);
         for (int i = 0; i < frames; ++i) {
-            const float y1 = second.step(driven_[1][i]);
+            const float y1 = second.step(driveAlong ? runs.shaped(1, i) : driven_[1][i]);
             runs.hearInput(0, i);
             runs.hearInput(1, i);
             runs.back(0, i, compressed_[i]);
             runs.back(1, i, y1);
         }
         second.keep();
+        compressorsBusy_ = first.worked() + second.worked() > frames;
     }
     runs.keep();
 }

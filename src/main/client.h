@@ -92,4 +92,9 @@ private:
     alignas(64) float envelopes_[numChannels][kMaxFrames];
     alignas(64) float gains_[numChannels][kMaxFrames];
     alignas(64) float compressed_[kMaxFrames];
+
+    /// Feedback, stereo: the compressors worked (were at or above their unity
+    /// bound) on most steps of the last sub-block. It only picks where channel
+    /// 1's drive stage runs (see runFeedback); the output is the same.
+    bool compressorsBusy_ = false;
 };

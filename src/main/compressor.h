@@ -129,6 +129,7 @@ public:
             const T input = curve.linked ? e + partnerEnvelope : e;
             T gain = 1;
             if (!(std::bit_cast<std::uint32_t>(input) < curve.unityBelow)) {
+                ++working;
                 const T level = levelOfInput(curve, input);
                 enteredKnee   = enteredKnee || curve.insideKnee(level);
                 gain          = curve.gain(level);
@@ -137,6 +138,8 @@ public:
             path.hear(y);
             return y;
         }
+        /// How many steps so far had a gain worked out (the others were below the unity bound).
+        int worked() const { return working; }
         void keep() const
         {
             compressor.keep(path);
@@ -152,6 +155,7 @@ public:
         const GainCurve<T>& curve;
         T                   partnerEnvelope;
         bool                enteredKnee = false;
+        int                 working     = 0;
     };
 
     Owned<ButterworthHPNthOrder<T>> detectorHighpass;

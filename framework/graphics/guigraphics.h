@@ -41,6 +41,7 @@
 #include "framework/window/window.h"
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <span>
 

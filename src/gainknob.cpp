@@ -1,5 +1,7 @@
 #include "gainknob.h"
 
+#include <atomic>
+
 UIGainKnob::UIGainKnob(UIContext* context, FloatParameter* param, OwnedImage* filmstrip, int frameCount,
                        float sensitivity)
     : UIFilmstripKnob(DeferListening(), context, param, filmstrip, frameCount, sensitivity)

@@ -12,6 +12,8 @@
 
 #include "flatwidgets/flatknob.h"
 
+#include <span>
+
 class UIGainKnob : public UIFilmstripKnob
 {
 public:

@@ -3,6 +3,7 @@
 #include "canvashelpers.h"
 #include "main/client.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 

@@ -10,6 +10,7 @@
 
 #include "framework/core/memory.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <type_traits>
 

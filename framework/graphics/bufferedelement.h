@@ -17,6 +17,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <span>
 
 class UIBufferedElementRaw : public UIElement
 {

@@ -27,6 +27,8 @@
 #include "framework/graphics/rasterizer.h"
 #include "framework/math/vector.h"
 
+#include <cstdint>
+
 /// A linear gradient along the axis from (x0, y0) to (x1, y1) in the canvas's user
 /// coordinates. Before the first stop and after the last the end colours hold.
 /// One stop paints that colour everywhere; no stop paints nothing; an axis of no

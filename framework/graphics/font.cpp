@@ -3,6 +3,7 @@
 #include "framework/core/memory.h"
 #include "framework/graphics/blend.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>

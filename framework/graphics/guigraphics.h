@@ -42,6 +42,7 @@
 #include "framework/window/window.h"
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <span>
 

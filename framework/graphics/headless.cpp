@@ -3,6 +3,8 @@
 #include "framework/core/memory.h"
 #include "framework/graphics/guigraphics.h"
 
+#include <cstdint>
+
 HeadlessWindow::HeadlessWindow(IWindowListener* listener, int width, int height)
     : listener_(listener), image_(width, height)
 {

@@ -25,6 +25,7 @@
 #include "framework/core/lockedqueue.h"
 #include "framework/vst/aeffect.h"
 
+#include <cstdint>
 #include <mutex>
 
 class VSTClient final : public IHostCommand

@@ -1,5 +1,7 @@
 #include "blend/pictureblend.h"
 
+#include <cstdint>
+
 void blendPictureInto(ImageRef raw, std::span<const Box> dirtyRects, ImageRef picture, PictureOpacity opacity)
 {
     const Box      pictureBox(0, 0, picture.w, picture.h);

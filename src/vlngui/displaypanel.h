@@ -4,6 +4,8 @@
 
 #include "framework/graphics/element.h"
 
+#include <span>
+
 class DisplayPanel : public UIElement
 {
 public:

@@ -13,6 +13,7 @@
 #include "framework/graphics/element.h"
 #include "vlngui/shared.h"
 
+#include <span>
 #include <string>
 
 class Font;

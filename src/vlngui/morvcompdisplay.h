@@ -16,6 +16,7 @@
 #include "framework/graphics/element.h"
 
 #include <atomic>
+#include <span>
 
 class MorvCompDisplay : public UIElement, public IParameterListener
 {

@@ -14,6 +14,7 @@
 #include "framework/graphics/element.h"
 
 #include <atomic>
+#include <span>
 
 class ParamLinker : public UIElement, public IParameterListener
 {

@@ -7,6 +7,7 @@
 #include "taliso/filter/highpass.h"
 
 #include <numbers>
+#include <utility>
 
 namespace {
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 TEST(Vec, AppendDoublesCapacityToTwiceTheNewLength)
 {
     Vec<int> v;

@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 /// The widgets' boxes at 1241 × 671, in window pixels.

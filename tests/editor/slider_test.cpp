@@ -11,6 +11,9 @@
 #include "resources/embedded.h"
 
 #include <cstdlib>
+#include <limits>
+#include <string>
+#include <vector>
 
 namespace {
 

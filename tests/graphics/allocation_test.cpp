@@ -1,7 +1,9 @@
 // Drawing that has been done once allocates nothing when it is done again. The
 // heap's in-use figures from the C library must not move, and no C++ allocation
 // may happen, while a warm canvas fills, a sector and a rectangle are drawn and
-// a cached text is drawn again.
+// a cached text is drawn again. The count itself sees every form of operator
+// new, each once, and each pair of new and delete a program may use frees what
+// it took.
 #include "framework/graphics/canvas.h"
 #include "framework/graphics/font.h"
 #include "framework/graphics/rectfill.h"
@@ -11,8 +13,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <fstream>
 #include <iterator>
+#include <new>
 #include <vector>
 
 namespace {
@@ -44,7 +49,66 @@ void drawScene(Canvas& canvas, ImageRef image, Font& font)
              VerticalAlignment::center);
 }
 
+struct alignas(64) Wide
+{
+    char bytes[64];
+};
+
 } // namespace
+
+// Each row allocates once through one form and frees through the delete that a
+// program pairs with it (the test framework's own pair is a nothrow new freed by a
+// plain delete). The pointer passes through a volatile so that the compiler keeps
+// both calls. Under AddressSanitizer a form the header left to the runtime shows
+// up as a mismatch against free.
+TEST(CountingAllocator, CountsEveryFormOnceAndFreesItWithItsPair)
+{
+    constexpr std::align_val_t page{4096};
+    struct Form
+    {
+        const char* name;
+        std::size_t alignment;
+        void* (*allocate)();
+        void (*free)(void*);
+    };
+    const Form forms[] = {
+        {"new, delete", alignof(int), []() -> void* { return new int(1); },
+         [](void* p) { delete static_cast<int*>(p); }},
+        {"new[], delete[]", alignof(int), []() -> void* { return new int[3]; },
+         [](void* p) { delete[] static_cast<int*>(p); }},
+        {"nothrow new, delete", alignof(int), []() -> void* { return new (std::nothrow) int(1); },
+         [](void* p) { delete static_cast<int*>(p); }},
+        {"nothrow new[], delete[]", alignof(int), []() -> void* { return new (std::nothrow) int[3]; },
+         [](void* p) { delete[] static_cast<int*>(p); }},
+        {"aligned new, sized aligned delete", alignof(Wide), []() -> void* { return new Wide; },
+         [](void* p) { delete static_cast<Wide*>(p); }},
+        {"aligned new[], aligned delete[]", alignof(Wide), []() -> void* { return new Wide[3]; },
+         [](void* p) { delete[] static_cast<Wide*>(p); }},
+        {"nothrow aligned new, sized aligned delete", alignof(Wide), []() -> void* { return new (std::nothrow) Wide; },
+         [](void* p) { delete static_cast<Wide*>(p); }},
+        {"nothrow aligned new[], aligned delete[]", alignof(Wide),
+         []() -> void* { return new (std::nothrow) Wide[3]; }, [](void* p) { delete[] static_cast<Wide*>(p); }},
+        {"operator new, sized delete", alignof(std::max_align_t), [] { return ::operator new(24); },
+         [](void* p) { ::operator delete(p, 24); }},
+        {"operator new[] of nothing, nothrow delete[]", alignof(std::max_align_t), [] { return ::operator new[](0); },
+         [](void* p) { ::operator delete[](p, std::nothrow); }},
+        {"page-aligned operator new of 100 bytes, aligned delete", std::size_t(page),
+         [] { return ::operator new(100, page); }, [](void* p) { ::operator delete(p, page); }},
+        {"page-aligned nothrow operator new[], nothrow aligned delete[]", std::size_t(page),
+         [] { return ::operator new[](5000, page, std::nothrow); },
+         [](void* p) { ::operator delete[](p, page, std::nothrow); }},
+        {"page-aligned operator new[], sized aligned delete[]", std::size_t(page),
+         [] { return ::operator new[](8, page); }, [](void* p) { ::operator delete[](p, 8, page); }},
+    };
+    for (const Form& form : forms) {
+        const long   before = HeapUse::now().cxx;
+        void* volatile p    = form.allocate();
+        EXPECT_EQ(HeapUse::now().cxx - before, 1) << form.name;
+        ASSERT_NE(p, nullptr) << form.name;
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(p) % form.alignment, 0u) << form.name;
+        form.free(p);
+    }
+}
 
 TEST(DrawingAllocations, NothingIsAllocatedOnceWarm)
 {

@@ -6,6 +6,7 @@
 #include "framework/core/memory.h"
 #include "framework/graphics/guigraphics.h"
 
+#include <cstdint>
 #include <span>
 
 /// An editor root of a fixed size that paints one colour and lays nothing out.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 TEST(PictureBlend, MultiplyShiftEqualsTruncatingDivisionBy255ForEveryInput)
 {
     // Every (s, d, a): the fills and the buffered elements rely on the identity

@@ -9,6 +9,7 @@
 #include <sndfile.h>
 
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -29,7 +30,8 @@ int fail(const std::string& message)
 
 bool parseOptions(const Args& args, ProcessOptions& o, std::string& error)
 {
-    std::vector<std::string> positional;
+    std::string* const positional[] = {&o.plugin, &o.input, &o.output};
+    std::size_t        positionals  = 0;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         const bool hasValue  = i + 1 < args.size();
@@ -51,16 +53,15 @@ bool parseOptions(const Args& args, ProcessOptions& o, std::string& error)
         } else if (a.size() > 2 && a.compare(0, 2, "--") == 0) {
             return error = "unknown option " + a, false;
         } else {
-            positional.push_back(a);
+            if (positionals < std::size(positional))
+                *positional[positionals] = a;
+            ++positionals;
         }
     }
-    if (positional.size() != 3)
+    if (positionals != std::size(positional))
         return error = "usage: morvane-host process PLUGIN.so IN.wav OUT.wav [--block N] [--rate R] "
                        "[--set NAME_OR_INDEX=NORMALISED ...]",
                false;
-    o.plugin = positional[0];
-    o.input  = positional[1];
-    o.output = positional[2];
     return true;
 }
 

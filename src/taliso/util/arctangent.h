@@ -34,8 +34,8 @@
 //
 // Rounding: y is returned, rounded to float, where every value within
 // 2^-48 |y| of it rounds to that float (rounding is monotonic, so both ends
-// of the interval decide). About one input in 10^7 lies closer to a rounding
-// midpoint; it, infinities and not-a-numbers take the extended arctangent
+// of the interval decide). 78 of the 2^32 floats lie closer to a rounding
+// midpoint; they, infinities and not-a-numbers take the extended arctangent
 // (x87, 64-bit significand, within one unit of its last place), rounded once
 // to float. The exhaustive check (scripts/check-arctangent) runs every float
 // through both and proves that extended result clear of every midpoint.

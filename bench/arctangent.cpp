@@ -10,6 +10,8 @@
 #include "framework/core/fpmode.h"
 #include "taliso/util/arctangent.h"
 
+#include "percall.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -27,12 +29,6 @@ void fillArguments(float* x)
         x[i] = k(random) * sample(random);
 }
 
-void perCallCounter(benchmark::State& state)
-{
-    state.counters["per_call"] =
-        benchmark::Counter(count, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-}
-
 float libraryAtanf(float x) { return atanf(x); }
 
 template <float (*Atan)(float)>
@@ -47,7 +43,7 @@ void throughput(benchmark::State& state)
         benchmark::DoNotOptimize(out);
         benchmark::ClobberMemory();
     }
-    perCallCounter(state);
+    perCallCounter(state, count);
 }
 
 /// Each call waits for the one before (its output, times 0, joins the next
@@ -64,7 +60,7 @@ void chained(benchmark::State& state)
             last = Atan(in[i] + last * 0.0f);
         benchmark::DoNotOptimize(last);
     }
-    perCallCounter(state);
+    perCallCounter(state, count);
 }
 
 } // namespace

@@ -12,6 +12,8 @@
 #include "taliso/effect/gaincurve.h"
 #include "taliso/util/decibels.h"
 
+#include "percall.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -39,12 +41,6 @@ void fillExponents(float* x)
         x[i] = e(random);
 }
 
-void perCallCounter(benchmark::State& state)
-{
-    state.counters["per_call"] =
-        benchmark::Counter(count, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-}
-
 template <float (*Convert)(float), bool Exponents>
 void conversion(benchmark::State& state)
 {
@@ -60,7 +56,7 @@ void conversion(benchmark::State& state)
         benchmark::DoNotOptimize(out);
         benchmark::ClobberMemory();
     }
-    perCallCounter(state);
+    perCallCounter(state, count);
 }
 BENCHMARK(conversion<levelDbExtended, false>)->Name("levelDb/extended");
 BENCHMARK(conversion<levelDb, false>)->Name("levelDb/fast");
@@ -94,7 +90,7 @@ void chained(benchmark::State& state)
             last = Convert(in[i] + last * 0.0f);
         benchmark::DoNotOptimize(last);
     }
-    perCallCounter(state);
+    perCallCounter(state, count);
 }
 BENCHMARK(chained<meanLevelDbExtended, false>)->Name("meanLevelDb/extended/chained");
 BENCHMARK(chained<meanLevelDb, false>)->Name("meanLevelDb/fast/chained");
@@ -130,7 +126,7 @@ void blockGains(benchmark::State& state)
         benchmark::ClobberMemory();
     }
     forceGainPath(GainPath::automatic);
-    perCallCounter(state);
+    perCallCounter(state, count);
     static const char* const names[] = {"avx2 (automatic)", "sse2", "scalar", "extended per sample"};
     state.SetLabel(names[path]);
 }

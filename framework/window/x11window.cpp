@@ -2,13 +2,15 @@
 // connection and a thread of its own. The thread handles the window's events
 // and runs a 60 Hz timer whose every tick animates the editor, redraws its
 // dirty areas and puts them on the screen (X11Image: converted and sent, the
-// dirty areas only, through shared memory where the server allows).
+// dirty areas only, through shared memory where the server allows). The X
+// errors of its connection only mark the connection failed (x11errors.h).
 //
 // Xlib is included in the backend's sources only: it defines names (Window,
 // Font, Bool, None, ...) that clash with the framework's.
 #include "framework/window/window.h"
 
 #include "framework/core/memory.h"
+#include "framework/window/x11errors.h"
 #include "framework/window/x11image.h"
 
 #include <X11/cursorfont.h>
@@ -20,54 +22,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <mutex>
 #include <poll.h>
 #include <thread>
 #include <unistd.h>
 
 namespace {
-
-// ---- X errors -----------------------------------------------------------------
-// An error on one of our own connections (a parent that does not exist, a window
-// the host destroyed under us) must not end the host, as Xlib's default handler
-// does. The process has one handler: ours is installed once and hands errors of
-// every other connection on to the handler it replaced.
-
-constexpr int maxConnections = 64;
-
-struct OwnConnection
-{
-    std::atomic<Display*> display{nullptr};
-    std::atomic<bool>     errorSeen{false};
-};
-
-OwnConnection                      ownConnections[maxConnections];
-std::atomic<XErrorHandler>         previousErrorHandler{nullptr};
-std::once_flag                     errorHandlerInstalled;
-
-int onXError(Display* display, XErrorEvent* event)
-{
-    for (OwnConnection& c : ownConnections)
-        if (c.display.load() == display) {
-            c.errorSeen.store(true);
-            return 0;
-        }
-    const XErrorHandler previous = previousErrorHandler.load();
-    return previous ? previous(display, event) : 0;
-}
-
-OwnConnection* registerConnection(Display* display)
-{
-    std::call_once(errorHandlerInstalled, [] { previousErrorHandler.store(XSetErrorHandler(onXError)); });
-    for (OwnConnection& c : ownConnections) {
-        Display* expected = nullptr;
-        if (c.display.compare_exchange_strong(expected, display)) {
-            c.errorSeen.store(false);
-            return &c;
-        }
-    }
-    return nullptr;
-}
 
 constexpr int  buttonLeft = 0, buttonRight = 1, buttonMiddle = 2;
 constexpr long doubleClickMilliseconds = 500;
@@ -153,15 +112,15 @@ private:
     void tick(double dt, double time);
     void put(Box area) { image_.put(window_, gc_, area); }
     void updateCursor();
-    bool failed() const { return connection_->errorSeen.load(); }
+    bool failed() const { return connectionFailed_->load(); }
 
     IWindowListener* listener_;
     int              width_, height_;
     X11WindowOptions options_;
-    Display*         display_    = nullptr;
-    OwnConnection*   connection_ = nullptr;
-    ::Window         window_     = 0;
-    GC               gc_         = nullptr;
+    Display*           display_          = nullptr;
+    std::atomic<bool>* connectionFailed_ = nullptr; // set by each X error on display_
+    ::Window           window_           = 0;
+    GC                 gc_               = nullptr;
     X11Image         image_;
     Cursor           cursors_[mouseCursorCount] = {}; // by MouseCursor value
     int              shownCursor_ = -1;
@@ -182,8 +141,8 @@ bool X11Window::open(::Window parent)
     display_ = XOpenDisplay(nullptr);
     if (!display_)
         return false;
-    connection_ = registerConnection(display_);
-    if (!connection_)
+    connectionFailed_ = catchXErrorsOf(display_);
+    if (!connectionFailed_)
         return false;
 
     XWindowAttributes parentAttributes;
@@ -206,7 +165,7 @@ bool X11Window::open(::Window parent)
     XWindowAttributes own;
     if (!XGetWindowAttributes(display_, window_, &own) || failed())
         return false;
-    if (!image_.create(display_, own.visual, own.depth, width_, height_, options_.sharedMemory, connection_->errorSeen))
+    if (!image_.create(display_, own.visual, own.depth, width_, height_, options_.sharedMemory, *connectionFailed_))
         return false;
     gc_ = XCreateGC(display_, window_, 0, nullptr);
     for (int i = 0; i < mouseCursorCount; ++i)
@@ -246,8 +205,8 @@ X11Window::~X11Window()
         if (window_ && !windowGone_)
             XDestroyWindow(display_, window_);
         XSync(display_, False);
-        if (connection_)
-            connection_->display.store(nullptr);
+        if (connectionFailed_)
+            stopCatchingXErrorsOf(display_);
         XCloseDisplay(display_);
     }
 }

@@ -66,7 +66,9 @@ public:
     }
     ~XvfbProcess()
     {
-        if (pid_ > 0) {
+        // A process forked from ours that ends through exit() runs this too: only
+        // the process that started the server stops it.
+        if (pid_ > 0 && getpid() == owner_) {
             kill(pid_, SIGTERM);
             waitpid(pid_, nullptr, 0);
         }
@@ -78,7 +80,8 @@ public:
     const std::string& display() const { return display_; }
 
 private:
-    pid_t       pid_ = -1;
+    pid_t       pid_   = -1;
+    pid_t       owner_ = getpid();
     std::string display_;
 };
 

@@ -451,6 +451,9 @@ Ending runAlone(void (*scenario)(), std::chrono::seconds limit = 120s)
         dup2(fds[1], STDOUT_FILENO);
         dup2(fds[1], STDERR_FILENO);
         close(fds[1]);
+        // A runtime that starts a thread of its own with the process's first
+        // other thread (ThreadSanitizer's) has it before the case counts threads.
+        std::thread([] {}).join();
         scenario();
         say("done");
         _exit(0);

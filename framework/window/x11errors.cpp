@@ -98,7 +98,9 @@ void restore()
     const int count = replacedCount.load();
     if (count == 0)
         return;
-    // Xlib tells which handler is in force only by replacing it.
+    // Xlib tells which handler is in force only by replacing it: if it is
+    // another's, that one is out of force for the moment it takes to put it
+    // back, and an error another thread meets then goes past it.
     const XErrorHandler current = XSetErrorHandler(replaced[count - 1].load());
     if (current == onXError) {
         replacedCount.store(count - 1);

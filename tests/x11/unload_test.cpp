@@ -312,6 +312,30 @@ void editorAgainUnderTheHostsHandler()
     say("FAIL: the X error on the host's connection did not end the process");
 }
 
+// A toolkit's error trap spans the editor's close and the unload: put in force
+// over the plug-in's handler, it ends by putting back the handler it found.
+// The plug-in's is then in force again, in the module that stayed loaded, and
+// hands the host's errors on to the host's own handler.
+void trapAroundTheUnload()
+{
+    HostWindow host(320, 200);
+    HostErrorHandler::install(false);
+    const ProcessState before;
+    XErrorHandler      trapped = nullptr;
+    {
+        Module   module;
+        AEffect* effect = module.instantiate();
+        openEditor(effect, host);
+        trapped = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+        closeInstance(effect);
+    }
+    XSetErrorHandler(trapped);
+    checkNothingLeft(before, {&host}, true);
+    causeHostError(host);
+    check(HostErrorHandler::seen == 1, "after the trap, the host's error reached its handler " +
+                                           std::to_string(HostErrorHandler::seen) + " times, not once");
+}
+
 // Two instances (the module opened twice) with editors in two host windows: the
 // first unload leaves the second editor's handler in place, the last takes it away.
 void twoInstances()
@@ -504,6 +528,8 @@ constexpr Case cases[] = {
      "the host's handler hands its error on to the plug-in's, which must still be there after the unload"},
     {"EditorAgainUnderTheHostsHandler", editorAgainUnderTheHostsHandler, true, 1,
      "reinstalled over the host's handler that hands on to it, the plug-in's must pass an error on, not in a loop"},
+    {"ErrorTrapAroundTheUnload", trapAroundTheUnload, false, 1,
+     "the plug-in's handler, back in force after the trap, must hand the host's error on to the host's handler"},
     {"TwoInstancesUnloadedOneAfterTheOther", twoInstances, false, 2,
      "the host's handler must see an error after each unload, once"},
     {"ThreeLoadEditorUnloadCycles", threeCycles, false, 3,

@@ -18,6 +18,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstdint>
 #include <dirent.h>
 #include <dlfcn.h>
@@ -478,6 +479,10 @@ Ending runAlone(void (*scenario)(), std::chrono::seconds limit = 120s)
         // A runtime that starts a thread of its own with the process's first
         // other thread (ThreadSanitizer's) has it before the case counts threads.
         std::thread([] {}).join();
+        // The test program's exit-time work (its static objects, some with threads
+        // that only the parent has) is not the case's: an exit() here, as Xlib's
+        // default handler's, ends the process with its status and nothing else.
+        on_exit([](int status, void*) { _exit(status); }, nullptr);
         scenario();
         say("done");
         _exit(0);

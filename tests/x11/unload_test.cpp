@@ -173,6 +173,41 @@ void closeInstance(AEffect* effect)
     dispatch(effect, effClose);
 }
 
+/// Loads the module, opens an instance's editor in `host`, closes both and unloads.
+void editorInAFreshLoad(const HostWindow& host)
+{
+    Module   module;
+    AEffect* effect = module.instantiate();
+    openEditor(effect, host);
+    closeInstance(effect);
+}
+
+/// Causes an X error on the host's connection and checks that the host's handler
+/// sees it once (`when`: at which step).
+void checkHostSeesItsError(const HostWindow& host, const std::string& when)
+{
+    const int before = HostErrorHandler::seen;
+    causeHostError(host);
+    const int seen = HostErrorHandler::seen - before;
+    check(seen == 1, when + ", the host's error reached its handler " + std::to_string(seen) + " times, not once");
+}
+
+/// Causes the X error on the host's connection that must end the process.
+void endWithHostError(const HostWindow& host)
+{
+    causeHostError(host);
+    say("FAIL: the X error on the host's connection did not end the process");
+}
+
+/// An editor of `effect` opened in a window that does not exist: the X error on
+/// the plug-in's connection stays with the plug-in, and the editor does not open.
+void checkOwnErrorStaysWithThePlugin(AEffect* effect, const HostWindow& host)
+{
+    const int before = HostErrorHandler::seen;
+    check(dispatch(effect, effEditOpen, missingWindow(host)) == 0, "an editor opened in a window that does not exist");
+    check(HostErrorHandler::seen == before, "the plug-in's own X error reached the host's handler");
+}
+
 int entriesIn(const char* folder)
 {
     int count = 0;
@@ -237,15 +272,9 @@ void noHostHandler()
 {
     HostWindow         host(320, 200);
     const ProcessState before;
-    {
-        Module   module;
-        AEffect* effect = module.instantiate();
-        openEditor(effect, host);
-        closeInstance(effect);
-    }
+    editorInAFreshLoad(host);
     checkNothingLeft(before, {&host});
-    causeHostError(host);
-    say("FAIL: the X error on the host's connection did not end the process");
+    endWithHostError(host);
 }
 
 // The host set its handler first (as it does at start): while the editor is open,
@@ -259,19 +288,14 @@ void hostHandlerBeforeTheEditor()
     {
         Module   module;
         AEffect* effect = module.instantiate();
-        check(dispatch(effect, effEditOpen, missingWindow(host)) == 0, "an editor opened in a window that does not exist");
-        check(HostErrorHandler::seen == 0, "the plug-in's own X error reached the host's handler");
+        checkOwnErrorStaysWithThePlugin(effect, host);
         openEditor(effect, host);
-        causeHostError(host);
-        check(HostErrorHandler::seen == 1, "with the editor open, the host's error reached its handler " +
-                                               std::to_string(HostErrorHandler::seen) + " times, not once");
+        checkHostSeesItsError(host, "with the editor open");
         closeInstance(effect);
     }
     checkNothingLeft(before, {&host});
     check(HostErrorHandler::inForce(), "the host's handler is not in force after the unload");
-    causeHostError(host);
-    check(HostErrorHandler::seen == 2, "after the unload, the host's error reached its handler " +
-                                           std::to_string(HostErrorHandler::seen - 1) + " times, not once");
+    checkHostSeesItsError(host, "after the unload");
 }
 
 // The host set its handler over the plug-in's while the editor was open, and
@@ -290,8 +314,7 @@ void hostHandlerOverThePlugins()
     }
     checkNothingLeft(before, {&host}, true);
     check(HostErrorHandler::inForce(), "the host's handler is not in force after the unload");
-    causeHostError(host);
-    say("FAIL: the X error on the host's connection did not end the process");
+    endWithHostError(host);
 }
 
 // After the case above, an editor of the module that stayed opens again: the
@@ -306,11 +329,8 @@ void editorAgainUnderTheHostsHandler()
     HostErrorHandler::install(true);
     closeEditor(effect);
     openEditor(effect, host);
-    AEffect* other = module.instantiate();
-    check(dispatch(other, effEditOpen, missingWindow(host)) == 0, "an editor opened in a window that does not exist");
-    check(HostErrorHandler::seen == 0, "the plug-in's own X error reached the host's handler");
-    causeHostError(host);
-    say("FAIL: the X error on the host's connection did not end the process");
+    checkOwnErrorStaysWithThePlugin(module.instantiate(), host);
+    endWithHostError(host);
 }
 
 // A toolkit's error trap spans the editor's close and the unload: put in force
@@ -332,9 +352,7 @@ void trapAroundTheUnload()
     }
     XSetErrorHandler(trapped);
     checkNothingLeft(before, {&host}, true);
-    causeHostError(host);
-    check(HostErrorHandler::seen == 1, "after the trap, the host's error reached its handler " +
-                                           std::to_string(HostErrorHandler::seen) + " times, not once");
+    checkHostSeesItsError(host, "after the trap");
 }
 
 // Two instances (the module opened twice) with editors in two host windows: the
@@ -353,17 +371,13 @@ void twoInstances()
     closeInstance(a);
     moduleA.unload();
     check(moduleMapped(), "the module was unmapped while an instance of it was open");
-    causeHostError(first);
-    check(HostErrorHandler::seen == 1, "after the first unload, the host's error reached its handler " +
-                                           std::to_string(HostErrorHandler::seen) + " times, not once");
+    checkHostSeesItsError(first, "after the first unload");
 
     closeInstance(b);
     moduleB.unload();
     checkNothingLeft(before, {&first, &second});
     check(HostErrorHandler::inForce(), "the host's handler is not in force after the last unload");
-    causeHostError(second);
-    check(HostErrorHandler::seen == 2, "after the last unload, the host's error reached its handler " +
-                                           std::to_string(HostErrorHandler::seen - 1) + " times, not once");
+    checkHostSeesItsError(second, "after the last unload");
 }
 
 // Load, editor, unload, three times: each load installs its handler afresh and
@@ -374,17 +388,9 @@ void threeCycles()
     HostErrorHandler::install(false);
     const ProcessState before;
     for (int cycle = 1; cycle <= 3; ++cycle) {
-        {
-            Module   module;
-            AEffect* effect = module.instantiate();
-            openEditor(effect, host);
-            closeInstance(effect);
-        }
+        editorInAFreshLoad(host);
         checkNothingLeft(before, {&host});
-        causeHostError(host);
-        check(HostErrorHandler::seen == cycle, "after unload " + std::to_string(cycle) +
-                                                   ", the host's handler has seen " +
-                                                   std::to_string(HostErrorHandler::seen) + " errors");
+        checkHostSeesItsError(host, "after unload " + std::to_string(cycle));
     }
 }
 
@@ -426,9 +432,7 @@ void editorsOnTwoThreads()
             closeInstance(effect);
     }
     checkNothingLeft(before, {&first, &second});
-    const int seen = HostErrorHandler::seen;
-    causeHostError(first);
-    check(HostErrorHandler::seen == seen + 1, "after the unload, the host's error did not reach its handler once");
+    checkHostSeesItsError(first, "after the unload");
 }
 
 // ---- the test's side --------------------------------------------------------------

@@ -2,7 +2,8 @@
 // behind. Hosts unload a module once its last instance is gone, and their
 // toolkits meet X errors in normal use, so the process's X error handler must
 // not point into the module once it is gone; no thread, file, shared-memory
-// segment or window of the module may outlive it either.
+// segment or window of the module may outlive it either, nor (checked in the
+// AddressSanitizer build) memory it allocated.
 //
 // Each case runs as a host would, in a process of its own, forked before
 // anything of X or the module is touched: a crash is that case's failure, not
@@ -32,6 +33,10 @@
 #include <thread>
 #include <unistd.h>
 #include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 // Xlib after the framework headers: its macros must not meet them.
 #include <X11/Xlib.h>
@@ -260,6 +265,11 @@ void checkNothingLeft(const ProcessState& before, const std::vector<const HostWi
                                              std::to_string(after.shared - before.shared));
     for (const HostWindow* host : hosts)
         check(host->childCount() == 0, "a window left in the host's window");
+#if defined(__SANITIZE_ADDRESS__)
+    // Memory the module allocated and nothing reaches any more: LeakSanitizer
+    // writes what it found before the check.
+    check(__lsan_do_recoverable_leak_check() == 0, "memory left behind that nothing reaches");
+#endif
     check(moduleMapped() == kept, kept ? "the module was unmapped while the host's handler may still hand errors to it"
                                        : "the module is still mapped after its last dlclose");
 }

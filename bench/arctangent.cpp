@@ -10,7 +10,7 @@
 #include "framework/core/fpmode.h"
 #include "taliso/util/arctangent.h"
 
-#include "percall.h"
+#include "callruns.h"
 
 #include <benchmark/benchmark.h>
 
@@ -35,32 +35,19 @@ template <float (*Atan)(float)>
 void throughput(benchmark::State& state)
 {
     FPControl fpControl;
-    float     in[count], out[count];
+    float     in[count];
     fillArguments(in);
-    for (auto _ : state) {
-        for (int i = 0; i < count; ++i)
-            out[i] = Atan(in[i]);
-        benchmark::DoNotOptimize(out);
-        benchmark::ClobberMemory();
-    }
-    perCallCounter(state, count);
+    timeIndependentCalls<Atan>(state, in);
 }
 
-/// Each call waits for the one before (its output, times 0, joins the next
-/// argument), as the drive stage's envelope recursion does.
+/// Each call waits for the one before, as the drive stage's envelope recursion does.
 template <float (*Atan)(float)>
 void chained(benchmark::State& state)
 {
     FPControl fpControl;
     float     in[count];
     fillArguments(in);
-    float last = 0;
-    for (auto _ : state) {
-        for (int i = 0; i < count; ++i)
-            last = Atan(in[i] + last * 0.0f);
-        benchmark::DoNotOptimize(last);
-    }
-    perCallCounter(state, count);
+    timeChainedCalls<Atan>(state, in);
 }
 
 } // namespace

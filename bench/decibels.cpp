@@ -12,7 +12,7 @@
 #include "taliso/effect/gaincurve.h"
 #include "taliso/util/decibels.h"
 
-#include "percall.h"
+#include "callruns.h"
 
 #include <benchmark/benchmark.h>
 
@@ -41,22 +41,23 @@ void fillExponents(float* x)
         x[i] = e(random);
 }
 
-template <float (*Convert)(float), bool Exponents>
-void conversion(benchmark::State& state)
+/// count inputs: exponents of the gain curve, or envelopes.
+template <bool Exponents>
+void fillInputs(float* in)
 {
-    FPControl fpControl;
-    float     in[count], out[count];
     if (Exponents)
         fillExponents(in);
     else
         fillEnvelopes(in);
-    for (auto _ : state) {
-        for (int i = 0; i < count; ++i)
-            out[i] = Convert(in[i]);
-        benchmark::DoNotOptimize(out);
-        benchmark::ClobberMemory();
-    }
-    perCallCounter(state, count);
+}
+
+template <float (*Convert)(float), bool Exponents>
+void conversion(benchmark::State& state)
+{
+    FPControl fpControl;
+    float     in[count];
+    fillInputs<Exponents>(in);
+    timeIndependentCalls<Convert>(state, in);
 }
 BENCHMARK(conversion<levelDbExtended, false>)->Name("levelDb/extended");
 BENCHMARK(conversion<levelDb, false>)->Name("levelDb/fast");
@@ -80,17 +81,8 @@ void chained(benchmark::State& state)
 {
     FPControl fpControl;
     float     in[count];
-    if (Exponents)
-        fillExponents(in);
-    else
-        fillEnvelopes(in);
-    float last = 0;
-    for (auto _ : state) {
-        for (int i = 0; i < count; ++i)
-            last = Convert(in[i] + last * 0.0f);
-        benchmark::DoNotOptimize(last);
-    }
-    perCallCounter(state, count);
+    fillInputs<Exponents>(in);
+    timeChainedCalls<Convert>(state, in);
 }
 BENCHMARK(chained<meanLevelDbExtended, false>)->Name("meanLevelDb/extended/chained");
 BENCHMARK(chained<meanLevelDb, false>)->Name("meanLevelDb/fast/chained");

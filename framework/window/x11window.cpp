@@ -114,26 +114,26 @@ private:
     void updateCursor();
     bool failed() const { return connectionFailed_->load(); }
 
-    IWindowListener* listener_;
-    int              width_, height_;
-    X11WindowOptions options_;
+    IWindowListener*   listener_;
+    int                width_, height_;
+    X11WindowOptions   options_;
     Display*           display_          = nullptr;
     std::atomic<bool>* connectionFailed_ = nullptr; // set by each X error on display_
     ::Window           window_           = 0;
     GC                 gc_               = nullptr;
-    X11Image         image_;
-    Cursor           cursors_[mouseCursorCount] = {}; // by MouseCursor value
-    int              shownCursor_ = -1;
-    int              wakeRead_ = -1, wakeWrite_ = -1;
-    std::atomic<bool> stop_{false};
-    std::thread      thread_;
+    X11Image           image_;
+    Cursor             cursors_[mouseCursorCount] = {}; // by MouseCursor value
+    int                shownCursor_ = -1;
+    int                wakeRead_ = -1, wakeWrite_ = -1;
+    std::atomic<bool>  stop_{false};
+    std::thread        thread_;
 
     // the window's thread only
-    bool          windowGone_ = false;
-    int           lastX_ = 0, lastY_ = 0;
-    int           lastPressButton_ = -1, lastPressX_ = 0, lastPressY_ = 0;
-    Time          lastPressTime_ = 0;
-    bool          lastPressWasDouble_ = false;
+    bool windowGone_ = false;
+    int  lastX_ = 0, lastY_ = 0;
+    int  lastPressButton_ = -1, lastPressX_ = 0, lastPressY_ = 0;
+    Time lastPressTime_ = 0;
+    bool lastPressWasDouble_ = false;
 };
 
 bool X11Window::open(::Window parent)

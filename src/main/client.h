@@ -17,8 +17,8 @@
 //
 // A sub-block runs as a few passes over whole buffers (see runFeedForward and
 // runFeedback), with every object's state in locals; the output is what the
-// per-sample chain gives, bit for bit. An output buffer may be its own channel's input buffer,
-// but must not overlap another channel's.
+// per-sample chain gives, bit for bit. An output buffer may be its own
+// channel's input buffer, but must not overlap another channel's.
 #pragma once
 
 #include "framework/client/client.h"
